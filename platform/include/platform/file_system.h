@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/byte_stream.h"
+#include "platform/dos_date.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Which file an open stream or a directory entry is: equal ids, same file.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// Attribute bits of a directory entry.
+enum Attribute : std::uint8_t {
+  kAttrHidden = 0x02,    // the name begins with "."
+  kAttrSystem = 0x04,    // neither a regular file nor a directory, or a link to a directory
+  kAttrVolume = 0x08,    // never set here: there are no volume labels
+  kAttrDirectory = 0x10,
+  kAttrAll = 0xFF,
+};
+
+// An entry with none of the hidden, system and directory bits always matches;
+// any other only when the mask holds each of its bits among those three.
+constexpr bool attributes_match(std::uint8_t attributes, std::uint8_t mask) {
+  constexpr unsigned guarded = kAttrHidden | kAttrSystem | kAttrDirectory;
+  return ((attributes & guarded) & ~static_cast<unsigned>(mask)) == 0;
+}
+
+// One match of a directory search.
+struct FindEntry {
+  std::string name; // the full name, as the file system holds it
+  std::uint8_t attributes = 0;
+  std::uint16_t time = 0;
+  DosDate date;
+  std::uint64_t size = 0;
+  FileId id;
+};
+
+// How much of an entry a search must fill. Names and attributes come without
+// a stat for most entries; size, date, time and id need one.
+enum class EntryDetail { kFull, kNameAndAttributes };
+
+enum class SearchStep { kFound, kEnd, kError };
+
+// An open directory. Each caller holds its own, so the levels of a walk never
+// share search state; entries come in the file system's order with "." and
+// ".." left out.
+class Directory {
+public:
+  virtual ~Directory() = default;
+  // Starts the search again at the first entry.
+  virtual void rewind() = 0;
+  // The next entry whose attributes match `mask`.
+  virtual SearchStep next(std::uint8_t mask, EntryDetail detail, FindEntry& entry) = 0;
+  // A directory below this one, opened by its name; null when it cannot be opened.
+  virtual std::unique_ptr<Directory> open_subdirectory(const std::string& name) = 0;
+};
+
+// A file opened for reading; its bytes, and what its directory entry says.
+class InputFile : public ByteSource {
+public:
+  // Last-write date and time, in local time.
+  virtual DosDate date() const = 0;
+  virtual std::uint16_t time() const = 0;
+};
+
+// A file opened (created or emptied) for writing.
+class OutputFile : public ByteSink {
+public:
+  virtual FileId id() const = 0;
+};
+
+// Every service of the operating system that the programs use, behind one
+// interface, so the logic runs against a fake in tests and a second backend
+// can take the place of this one.
+class FileSystem {
+public:
+  virtual ~FileSystem() = default;
+
+  // Null when the path cannot be opened, or names a directory.
+  virtual std::unique_ptr<InputFile> open_read(const std::string& path) = 0;
+  virtual std::unique_ptr<OutputFile> open_write(const std::string& path) = 0;
+
+  // Absolute form of the current directory, as the system reports it.
+  virtual std::optional<std::string> current_directory() = 0;
+  virtual bool change_directory(const std::string& path) = 0;
+  // The absolute form of a directory, reached the way change_directory
+  // reaches it; the current directory is left as it was.
+  virtual std::optional<std::string> resolve_directory(const std::string& path) = 0;
+
+  // Removes `path` only while it is still the regular file `id`, so the
+  // delete can never reach a device or a file that took the name since.
+  virtual bool delete_file(const std::string& path, const FileId& id) = 0;
+
+  // Null when the directory cannot be opened.
+  virtual std::unique_ptr<Directory> open_directory(const std::string& path) = 0;
+};
+
+// The host's file system.
+FileSystem& host_file_system();
+
+} // namespace platform

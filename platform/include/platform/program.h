@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/file_system.h"
+#include "platform/text_stream.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What a program's run may touch: its two standard streams and the file
+// system. main() builds the real one; tests build one from memory and fakes.
+struct Io {
+  TextWriter& out; // standard output, buffered
+  TextWriter& err; // standard error, unbuffered
+  FileSystem& fs;
+};
+
+using Arguments = std::vector<std::string>;
+using ProgramRun = int (*)(const Arguments& arguments, Io& io);
+
+// Runs a program on the process's argument vector and standard streams and
+// gives its exit code. Checking that standard output was really written is the
+// program's own job, since each program reports that failure in its own words.
+int run_main(int argc, const char* const* argv, ProgramRun run);
+
+} // namespace platform

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/byte_stream.h"
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr std::size_t kStreamBufferSize = 64 * 1024;
+
+// Reading side of a text-mode stream: every CR is dropped and the first 0x1A
+// byte ends the data for good. Buffered: one read of the source per block.
+class TextReader {
+public:
+  static constexpr int kEnd = -1;
+
+  explicit TextReader(ByteSource& source, std::size_t buffer_size = kStreamBufferSize);
+
+  // The next byte (0 to 255), or kEnd at the end of the data or after a read error.
+  int get() {
+    if (pushed_ != kEnd) {
+      int c = pushed_;
+      pushed_ = kEnd;
+      return c;
+    }
+    while (true) {
+      if (position_ == length_ && !refill()) {
+        return kEnd;
+      }
+      auto c = static_cast<unsigned char>(buffer_[position_++]);
+      if (c == '\r') {
+        continue;
+      }
+      if (c == 0x1A) {
+        ended_ = true;
+        position_ = length_ = 0;
+        return kEnd;
+      }
+      return c;
+    }
+  }
+
+  // The byte pushed back is the next one read.
+  void unget(int c) { pushed_ = c; }
+
+  // True once a read of the source has failed; the data then end there.
+  bool failed() const { return failed_; }
+
+private:
+  bool refill();
+
+  ByteSource& source_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
+  std::size_t position_ = 0;
+  std::size_t length_ = 0;
+  int pushed_ = kEnd;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+// Writing side of a text-mode stream: every LF goes out as CR LF. Buffered
+// unless made unbuffered, as standard error is, where every call of put or
+// write reaches the sink before it returns.
+class TextWriter {
+public:
+  enum class Buffering { kBuffered, kUnbuffered };
+
+  explicit TextWriter(ByteSink& sink, Buffering buffering = Buffering::kBuffered,
+                      std::size_t buffer_size = kStreamBufferSize);
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  void put(char c) {
+    if (length_ + 2 > capacity_) {
+      flush();
+    }
+    if (c == '\n') {
+      buffer_[length_++] = '\r';
+    }
+    buffer_[length_++] = c;
+    if (!buffered_) {
+      flush();
+    }
+  }
+
+  void write(std::string_view text);
+  // Writes `count` copies of `c`.
+  void repeat(char c, std::size_t count);
+
+  // Hands the buffered bytes to the sink; false once any write has failed.
+  bool flush();
+  // Flushes and closes the sink; false when anything written was lost.
+  bool close();
+  // False once any write has failed.
+  bool ok() const { return ok_; }
+
+private:
+  void append_lf_converted(std::string_view text);
+
+  ByteSink& sink_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
+  std::size_t length_ = 0;
+  bool buffered_;
+  bool ok_ = true;
+  bool closed_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,17 @@
+#include "platform/program.h"
+
+#include "platform/args.h"
+#include "platform/console.h"
+
+namespace platform {
+
+int run_main(int argc, const char* const* argv, ProgramRun run) {
+  TextWriter out(standard_output());
+  TextWriter err(standard_error(), TextWriter::Buffering::kUnbuffered);
+  Io io{out, err, host_file_system()};
+  int code = run(argument_vector(argc, argv), io);
+  out.flush();
+  return code;
+}
+
+} // namespace platform

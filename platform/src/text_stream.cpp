@@ -1,0 +1,104 @@
+#include "platform/text_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+TextReader::TextReader(ByteSource& source, std::size_t buffer_size)
+    : source_(source), buffer_(new char[std::max<std::size_t>(buffer_size, 1)]),
+      capacity_(std::max<std::size_t>(buffer_size, 1)) {}
+
+bool TextReader::refill() {
+  if (ended_ || failed_) {
+    return false;
+  }
+  std::ptrdiff_t count = source_.read(buffer_.get(), capacity_);
+  if (count < 0) {
+    failed_ = true;
+    ended_ = true;
+  }
+  if (count <= 0) {
+    ended_ = true;
+    position_ = length_ = 0;
+    return false;
+  }
+  position_ = 0;
+  length_ = static_cast<std::size_t>(count);
+  return true;
+}
+
+TextWriter::TextWriter(ByteSink& sink, Buffering buffering, std::size_t buffer_size)
+    : sink_(sink), buffer_(new char[std::max<std::size_t>(buffer_size, 2)]),
+      capacity_(std::max<std::size_t>(buffer_size, 2)), buffered_(buffering == Buffering::kBuffered) {}
+
+TextWriter::~TextWriter() { flush(); }
+
+void TextWriter::append_lf_converted(std::string_view text) {
+  while (!text.empty()) {
+    if (length_ + 2 > capacity_) {
+      flush();
+    }
+    // Copy the run up to the next LF in one piece; the LF gets its CR.
+    std::size_t room = capacity_ - length_ - 1;
+    std::size_t run = std::min(text.size(), room);
+    const void* lf = std::memchr(text.data(), '\n', run);
+    if (lf != nullptr) {
+      run = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
+    }
+    std::memcpy(buffer_.get() + length_, text.data(), run);
+    length_ += run;
+    text.remove_prefix(run);
+    if (lf != nullptr) {
+      buffer_[length_++] = '\r';
+      buffer_[length_++] = '\n';
+      text.remove_prefix(1);
+    }
+  }
+}
+
+void TextWriter::write(std::string_view text) {
+  append_lf_converted(text);
+  if (!buffered_) {
+    flush();
+  }
+}
+
+void TextWriter::repeat(char c, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (length_ + 2 > capacity_) {
+      flush();
+    }
+    if (c == '\n') {
+      buffer_[length_++] = '\r';
+    }
+    buffer_[length_++] = c;
+  }
+  if (!buffered_) {
+    flush();
+  }
+}
+
+bool TextWriter::flush() {
+  if (length_ > 0) {
+    // After a failure nothing more is sent: the stream's data are already lost.
+    if (ok_ && !closed_ && !sink_.write(buffer_.get(), length_)) {
+      ok_ = false;
+    }
+    length_ = 0;
+  }
+  return ok_;
+}
+
+bool TextWriter::close() {
+  flush();
+  if (!closed_) {
+    closed_ = true;
+    if (!sink_.close()) {
+      ok_ = false;
+    }
+  }
+  return ok_;
+}
+
+} // namespace platform

@@ -1,0 +1,143 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+class HostFileSystem : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    char pattern[] = "/tmp/platform_fs_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = fs::canonical(pattern);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void write_file(const fs::path& path, const std::string& data, std::time_t mtime = 0) {
+    std::ofstream(path, std::ios::binary) << data;
+    if (mtime != 0) {
+      timeval times[2] = {{mtime, 0}, {mtime, 0}};
+      ASSERT_EQ(utimes(path.c_str(), times), 0);
+    }
+  }
+
+  std::map<std::string, FindEntry> search(std::uint8_t mask, EntryDetail detail = EntryDetail::kFull) {
+    auto directory = host_file_system().open_directory(root_.string());
+    EXPECT_NE(directory, nullptr);
+    std::map<std::string, FindEntry> found;
+    FindEntry entry;
+    while (directory && directory->next(mask, detail, entry) == SearchStep::kFound) {
+      found[entry.name] = entry;
+    }
+    return found;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(HostFileSystem, SearchClassifiesEveryKindOfEntry) {
+  write_file(root_ / "plain.txt", "12345", 708825600); // 18 June 1992
+  write_file(root_ / ".hidden", "");
+  fs::create_directory(root_ / "sub");
+  fs::create_directory(root_ / ".git");
+  ASSERT_EQ(mkfifo((root_ / "pipe").c_str(), 0600), 0);
+  fs::create_directory_symlink(root_ / "sub", root_ / "to_sub");
+  fs::create_symlink(root_ / "plain.txt", root_ / "to_plain");
+  fs::create_symlink(root_ / "nowhere", root_ / "dangling");
+
+  auto all = search(kAttrAll);
+  ASSERT_EQ(all.size(), 8u);
+  const std::map<std::string, int> expected = {
+      {"plain.txt", 0},          {".hidden", kAttrHidden}, {"sub", kAttrDirectory},
+      {".git", kAttrDirectory | kAttrHidden}, {"pipe", kAttrSystem},  {"to_sub", kAttrDirectory | kAttrSystem},
+      {"to_plain", 0},           {"dangling", kAttrSystem},
+  };
+  for (const auto& [name, attributes] : expected) {
+    ASSERT_TRUE(all.count(name)) << name;
+    EXPECT_EQ(all[name].attributes, attributes) << name;
+  }
+  EXPECT_EQ(all["plain.txt"].size, 5u);
+  EXPECT_EQ(all["plain.txt"].date.word, make_dos_date(1992, 6, 18).word);
+  EXPECT_EQ(all["to_plain"].size, 5u) << "a link to a file is the file it leads to";
+  EXPECT_EQ(all["to_plain"].id, all["plain.txt"].id);
+
+  auto directories = search(kAttrDirectory, EntryDetail::kNameAndAttributes);
+  EXPECT_EQ(directories.size(), 3u); // plain.txt, to_plain and sub
+  EXPECT_TRUE(directories.count("sub"));
+  EXPECT_FALSE(directories.count(".git"));
+  EXPECT_FALSE(directories.count("to_sub"));
+}
+
+TEST_F(HostFileSystem, SubdirectoryOpensByNameAndNeverThroughALink) {
+  fs::create_directories(root_ / "sub");
+  write_file(root_ / "sub" / "inner", "x");
+  fs::create_directory_symlink(root_ / "sub", root_ / "link");
+  auto directory = host_file_system().open_directory(root_.string());
+  ASSERT_NE(directory, nullptr);
+  auto sub = directory->open_subdirectory("sub");
+  ASSERT_NE(sub, nullptr);
+  FindEntry entry;
+  ASSERT_EQ(sub->next(kAttrAll, EntryDetail::kFull, entry), SearchStep::kFound);
+  EXPECT_EQ(entry.name, "inner");
+  EXPECT_EQ(sub->next(kAttrAll, EntryDetail::kFull, entry), SearchStep::kEnd);
+  sub->rewind();
+  EXPECT_EQ(sub->next(kAttrAll, EntryDetail::kFull, entry), SearchStep::kFound);
+  EXPECT_EQ(directory->open_subdirectory("link"), nullptr);
+  EXPECT_EQ(directory->open_subdirectory("missing"), nullptr);
+}
+
+TEST_F(HostFileSystem, ResolveGivesTheCanonicalFormAndLeavesTheCurrentDirectory) {
+  fs::create_directories(root_ / "a" / "b");
+  fs::create_directory_symlink(root_ / "a", root_ / "alias");
+  auto before = host_file_system().current_directory();
+  ASSERT_TRUE(before);
+  EXPECT_EQ(host_file_system().resolve_directory((root_ / "alias" / "b" / "..").string()), (root_ / "a").string());
+  EXPECT_EQ(host_file_system().resolve_directory((root_ / "missing").string()), std::nullopt);
+  EXPECT_EQ(host_file_system().current_directory(), before);
+}
+
+TEST_F(HostFileSystem, DeleteRemovesOnlyTheFileThatWasOpened) {
+  std::string path = (root_ / "out.txt").string();
+  auto output = host_file_system().open_write(path);
+  ASSERT_NE(output, nullptr);
+  FileId id = output->id();
+  output->close();
+
+  // Another file takes the name while the first still exists, so it cannot reuse its inode.
+  write_file(root_ / "other", "someone else's");
+  fs::rename(root_ / "other", path);
+  EXPECT_FALSE(host_file_system().delete_file(path, id));
+  EXPECT_TRUE(fs::exists(path));
+
+  auto again = host_file_system().open_write(path);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(host_file_system().delete_file(path, again->id()));
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(HostFileSystem, OpenForReadingRefusesDirectoriesAndReportsTheDate) {
+  EXPECT_EQ(host_file_system().open_read(root_.string()), nullptr);
+  EXPECT_EQ(host_file_system().open_read((root_ / "missing").string()), nullptr);
+  write_file(root_ / "old", "", 86400 * 200); // 1970
+  auto input = host_file_system().open_read((root_ / "old").string());
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->date().word, make_dos_date(1980, 1, 1).word);
+  char byte;
+  EXPECT_EQ(input->read(&byte, 1), 0);
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+#include "platform/text_stream.h"
+#include "platform_testing/memory_stream.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::TextReader;
+using platform::TextWriter;
+using platform_testing::MemorySink;
+using platform_testing::MemorySource;
+
+std::string read_all(TextReader& reader) {
+  std::string text;
+  for (int c = reader.get(); c != TextReader::kEnd; c = reader.get()) {
+    text += static_cast<char>(c);
+  }
+  return text;
+}
+
+TEST(TextReader, DropsCarriageReturnsAndEndsAtTheFirstEofMark) {
+  struct Case {
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"\r\r\r", ""},
+      {"ab\x1a" "cd", "ab"},
+      {"\x1a", ""},
+      {"x\r\x1a\r\ny", "x"},
+      {std::string("\0\xff\x0c", 3), std::string("\0\xff\x0c", 3)},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t chunk : {1u, 2u, 4096u}) {
+      MemorySource source(c.input, chunk);
+      TextReader reader(source, 3);
+      EXPECT_EQ(read_all(reader), c.expected) << "chunk " << chunk;
+      EXPECT_EQ(reader.get(), TextReader::kEnd) << "the end stays the end";
+      EXPECT_FALSE(reader.failed());
+    }
+  }
+}
+
+TEST(TextReader, EofMarkEndsForGoodEvenWithDataInLaterBlocks) {
+  MemorySource source("ab\x1a" + std::string(10000, 'z'), 2);
+  TextReader reader(source, 2);
+  EXPECT_EQ(read_all(reader), "ab");
+  EXPECT_EQ(reader.get(), TextReader::kEnd);
+}
+
+TEST(TextReader, PushedBackByteIsReadNext) {
+  MemorySource source("xy");
+  TextReader reader(source);
+  int first = reader.get();
+  reader.unget(first);
+  EXPECT_EQ(read_all(reader), "xy");
+}
+
+TEST(TextReader, ReadErrorEndsTheDataAndIsReported) {
+  MemorySource source(std::string(100, 'a'), 7, 30);
+  TextReader reader(source, 16);
+  EXPECT_EQ(read_all(reader), std::string(30, 'a'));
+  EXPECT_TRUE(reader.failed());
+}
+
+TEST(TextWriter, TurnsEveryLineFeedIntoCarriageReturnLineFeed) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", ""}, {"\n", "\r\n"}, {"a\nb", "a\r\nb"}, {"\n\n", "\r\n\r\n"}, {"\r", "\r"}, {"\x0c\x1a", "\x0c\x1a"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t size : {2u, 3u, 5u, 4096u}) {
+      MemorySink sink;
+      {
+        TextWriter writer(sink, TextWriter::Buffering::kBuffered, size);
+        writer.write(c.text);
+        for (char ch : c.text) {
+          writer.put(ch);
+        }
+        writer.repeat('\n', 2);
+        EXPECT_TRUE(writer.close());
+      }
+      EXPECT_EQ(sink.data(), c.expected + c.expected + "\r\n\r\n") << "buffer " << size;
+    }
+  }
+}
+
+TEST(TextWriter, BufferedWriterCallsTheSinkOncePerBlock) {
+  MemorySink sink;
+  TextWriter writer(sink, TextWriter::Buffering::kBuffered, 1024);
+  for (int i = 0; i < 1000; ++i) {
+    writer.put('x');
+  }
+  EXPECT_EQ(sink.writes(), 0u);
+  writer.flush();
+  EXPECT_EQ(sink.writes(), 1u);
+}
+
+TEST(TextWriter, UnbufferedWriterDeliversEachCallAtOnce) {
+  MemorySink sink;
+  TextWriter writer(sink, TextWriter::Buffering::kUnbuffered);
+  writer.write("ERROR!\n");
+  EXPECT_EQ(sink.data(), "ERROR!\r\n");
+  EXPECT_EQ(sink.writes(), 1u);
+}
+
+TEST(TextWriter, FailedWriteOrCloseIsReported) {
+  MemorySink full(10);
+  TextWriter writer(full, TextWriter::Buffering::kBuffered, 8);
+  writer.write(std::string(20, 'a'));
+  EXPECT_FALSE(writer.flush());
+  EXPECT_FALSE(writer.ok());
+
+  MemorySink refuses_close(MemorySink::kUnlimited, true);
+  TextWriter closing(refuses_close);
+  closing.write("abc");
+  EXPECT_FALSE(closing.close());
+  EXPECT_EQ(refuses_close.data(), "abc");
+}
+
+} // namespace
