@@ -12,9 +12,8 @@ TEST(DosDate, PacksAndClampsToTheYearsTheWordHolds) {
     int want_year, want_month, want_day;
   };
   const Case cases[] = {
-      {1992, 6, 18, 1992, 6, 18}, {1980, 1, 1, 1980, 1, 1},     {2107, 12, 31, 2107, 12, 31},
-      {1970, 7, 4, 1980, 1, 1},   {1979, 12, 31, 1980, 1, 1},   {2108, 1, 1, 2107, 12, 31},
-      {2010, 3, 9, 2010, 3, 9},   {3000, 6, 6, 2107, 12, 31},
+      {1992, 6, 18, 1992, 6, 18}, {1980, 1, 1, 1980, 1, 1},   {2107, 12, 31, 2107, 12, 31}, {1970, 7, 4, 1980, 1, 1},
+      {1979, 12, 31, 1980, 1, 1}, {2108, 1, 1, 2107, 12, 31}, {2010, 3, 9, 2010, 3, 9},     {3000, 6, 6, 2107, 12, 31},
   };
   for (const auto& c : cases) {
     platform::DosDate date = platform::make_dos_date(c.year, c.month, c.day);
@@ -51,8 +50,7 @@ TEST(Attributes, MatchTheMaskByTheGuardedBits) {
       {kAttrVolume, 0, true}, // the label bit is not one of the guarded three
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(attributes_match(c.attributes, c.mask), c.matches)
-        << int(c.attributes) << " under " << int(c.mask);
+    EXPECT_EQ(attributes_match(c.attributes, c.mask), c.matches) << int(c.attributes) << " under " << int(c.mask);
   }
 }
 

@@ -75,8 +75,8 @@ TEST(MergePath, JoinsThePartsAndAddsASeparatorOnlyWhereMissing) {
 }
 
 TEST(MergePath, GivesBackEveryWellFormedSplitPath) {
-  const char* paths[] = {"CUSTOMER.DB", "b:\\Scripts\\MAIN.SC", "D:NOTES.TXT", "sub/dir/file.c", "/",
-                         "LIST.", "a/b\\c.d", "x:"};
+  const char* paths[] = {
+      "CUSTOMER.DB", "b:\\Scripts\\MAIN.SC", "D:NOTES.TXT", "sub/dir/file.c", "/", "LIST.", "a/b\\c.d", "x:"};
   for (const char* path : paths) {
     EXPECT_EQ(platform::merge_path(platform::split_path(path)), path);
   }

@@ -62,9 +62,10 @@ TEST_F(HostFileSystem, SearchClassifiesEveryKindOfEntry) {
   auto all = search(kAttrAll);
   ASSERT_EQ(all.size(), 8u);
   const std::map<std::string, int> expected = {
-      {"plain.txt", 0},          {".hidden", kAttrHidden}, {"sub", kAttrDirectory},
-      {".git", kAttrDirectory | kAttrHidden}, {"pipe", kAttrSystem},  {"to_sub", kAttrDirectory | kAttrSystem},
-      {"to_plain", 0},           {"dangling", kAttrSystem},
+      {"plain.txt", 0},        {".hidden", kAttrHidden},
+      {"sub", kAttrDirectory}, {".git", kAttrDirectory | kAttrHidden},
+      {"pipe", kAttrSystem},   {"to_sub", kAttrDirectory | kAttrSystem},
+      {"to_plain", 0},         {"dangling", kAttrSystem},
   };
   for (const auto& [name, attributes] : expected) {
     ASSERT_TRUE(all.count(name)) << name;

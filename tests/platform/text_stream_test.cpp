@@ -27,7 +27,9 @@ TEST(TextReader, DropsCarriageReturnsAndEndsAtTheFirstEofMark) {
       {"", ""},
       {"a\r\nb\r\n", "a\nb\n"},
       {"\r\r\r", ""},
-      {"ab\x1a" "cd", "ab"},
+      {"ab\x1a"
+       "cd",
+       "ab"},
       {"\x1a", ""},
       {"x\r\x1a\r\ny", "x"},
       {std::string("\0\xff\x0c", 3), std::string("\0\xff\x0c", 3)},

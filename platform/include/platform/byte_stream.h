@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-
 namespace platform {
 
 // Where bytes come from: a file, a pipe, or a block of memory in tests.

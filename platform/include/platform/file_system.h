@@ -19,9 +19,9 @@ struct FileId {
 
 // Attribute bits of a directory entry.
 enum Attribute : std::uint8_t {
-  kAttrHidden = 0x02,    // the name begins with "."
-  kAttrSystem = 0x04,    // neither a regular file nor a directory, or a link to a directory
-  kAttrVolume = 0x08,    // never set here: there are no volume labels
+  kAttrHidden = 0x02, // the name begins with "."
+  kAttrSystem = 0x04, // neither a regular file nor a directory, or a link to a directory
+  kAttrVolume = 0x08, // never set here: there are no volume labels
   kAttrDirectory = 0x10,
   kAttrAll = 0xFF,
 };

@@ -129,12 +129,17 @@ private:
         return false; // gone since the directory was read
       }
       have_status = true;
-      type = S_ISLNK(status.st_mode) ? DT_LNK : S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_FIFO;
+      type = S_ISLNK(status.st_mode)   ? DT_LNK
+             : S_ISDIR(status.st_mode) ? DT_DIR
+             : S_ISREG(status.st_mode) ? DT_REG
+                                       : DT_FIFO;
     }
     if (type == DT_LNK) {
       // A link is what it leads to; one that leads nowhere is a system entry.
       if (::fstatat(dir_fd, name, &status, 0) == 0) {
-        attributes |= S_ISDIR(status.st_mode) ? kAttrDirectory | kAttrSystem : S_ISREG(status.st_mode) ? 0 : kAttrSystem;
+        attributes |= S_ISDIR(status.st_mode)   ? kAttrDirectory | kAttrSystem
+                      : S_ISREG(status.st_mode) ? 0
+                                                : kAttrSystem;
       } else if (::fstatat(dir_fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
         attributes |= kAttrSystem;
       } else {
