@@ -25,7 +25,39 @@ bool TextReader::refill() {
   }
   position_ = 0;
   length_ = static_cast<std::size_t>(count);
+  // The first 0x1A ends the data: the block stops before it, and no further
+  // block is read.
+  if (const void* mark = std::memchr(buffer_.get(), 0x1A, length_); mark != nullptr) {
+    length_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.get());
+    ended_ = true;
+    return length_ > 0;
+  }
   return true;
+}
+
+std::string_view TextReader::read_run() {
+  if (pushed_ != kEnd) {
+    pushed_byte_ = static_cast<char>(pushed_);
+    pushed_ = kEnd;
+    return std::string_view(&pushed_byte_, 1);
+  }
+  while (true) {
+    while (position_ < length_ && buffer_[position_] == '\r') {
+      ++position_;
+    }
+    if (position_ == length_) {
+      if (!refill()) {
+        return {};
+      }
+      continue;
+    }
+    const char* start = buffer_.get() + position_;
+    std::size_t available = length_ - position_;
+    const void* cr = std::memchr(start, '\r', available);
+    std::size_t size = cr == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+    position_ += size;
+    return std::string_view(start, size);
+  }
 }
 
 TextWriter::TextWriter(ByteSink& sink, Buffering buffering, std::size_t buffer_size)

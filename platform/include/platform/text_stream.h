@@ -3,6 +3,7 @@
 #include "platform/byte_stream.h"
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -45,6 +46,11 @@ public:
   // The byte pushed back is the next one read.
   void unget(int c) { pushed_ = c; }
 
+  // The next bytes in one piece, for readers that handle many bytes per call:
+  // the rest of the buffered block up to the next CR, never empty before the
+  // end of the data and empty at it. The view holds until the next call.
+  std::string_view read_run();
+
   // True once a read of the source has failed; the data then end there.
   bool failed() const { return failed_; }
 
@@ -57,6 +63,7 @@ private:
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   int pushed_ = kEnd;
+  char pushed_byte_ = 0;
   bool ended_ = false;
   bool failed_ = false;
 };
@@ -88,6 +95,19 @@ public:
   }
 
   void write(std::string_view text);
+  // Bytes that the caller knows hold no LF go out in one copy, without the
+  // search for line feeds that write() makes.
+  void write_plain(const char* data, std::size_t size) {
+    if (size <= capacity_ - length_) {
+      std::memcpy(buffer_.get() + length_, data, size);
+      length_ += size;
+      if (!buffered_) {
+        flush();
+      }
+    } else {
+      write(std::string_view(data, size));
+    }
+  }
   // Writes `count` copies of `c`.
   void repeat(char c, std::size_t count);
 

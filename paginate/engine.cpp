@@ -1,0 +1,217 @@
+#include "engine.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace paginate {
+
+namespace {
+
+constexpr int kPageLines = 63;
+constexpr int kTabWidth = 8;
+constexpr int kTextColumn = 6; // where text begins behind a line number or an indent
+constexpr std::string_view kContinuationIndent = "      ";
+
+constexpr char kBackspace = 0x08;
+constexpr char kTab = 0x09;
+constexpr char kLineFeed = 0x0A;
+constexpr char kFormFeed = 0x0C;
+
+// Backspace, tab, line feed and form feed are the bytes that do more than
+// take one column.
+constexpr bool is_layout_byte(unsigned char c) { return c < 13 && ((0x1700u >> c) & 1u) != 0; }
+
+// How many of the first `size` bytes are ordinary text. Eight bytes at a time
+// while none of them is below 13, which no layout byte passes.
+std::size_t ordinary_prefix(const char* data, std::size_t size) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    if (((word - kOnes * 13) & ~word & kHighBits) != 0) {
+      break;
+    }
+  }
+  while (i < size && !is_layout_byte(static_cast<unsigned char>(data[i]))) {
+    ++i;
+  }
+  return i;
+}
+
+// The source line number as the text of its field: at least five digits'
+// room right-aligned, then a space. Counted up in place, so no line pays for a
+// conversion; a number of more digits takes the columns it needs.
+class LineNumberField {
+public:
+  LineNumberField() {
+    std::memset(text_, ' ', sizeof text_);
+    text_[kLast] = '1';
+  }
+
+  void advance() {
+    std::size_t i = kLast;
+    while (text_[i] == '9') {
+      text_[i--] = '0';
+    }
+    text_[i] = text_[i] == ' ' ? '1' : static_cast<char>(text_[i] + 1);
+    if (i < start_) {
+      start_ = i;
+    }
+  }
+
+  std::string_view text() const { return std::string_view(text_ + start_, sizeof text_ - start_); }
+
+private:
+  // 21 digit places hold every count of bytes a file can have.
+  static constexpr std::size_t kSize = 23;
+  static constexpr std::size_t kLast = kSize - 2;
+  char text_[kSize];
+  std::size_t start_ = kSize - 6;
+};
+
+class Engine {
+public:
+  Engine(const PageHeader& header, bool numbered, platform::TextWriter& out)
+      : header_(header), numbered_(numbered), out_(out) {}
+
+  void run(platform::TextReader& input) {
+    start_page();
+    // By block of the input, by byte within it; after an ordinary byte the
+    // rest of the line's room is taken in one piece.
+    while (out_.ok()) {
+      std::string_view block = input.read_run();
+      if (block.empty()) {
+        break;
+      }
+      const char* p = block.data();
+      const char* end = p + block.size();
+      while (p < end) {
+        auto c = static_cast<unsigned char>(*p++);
+        step(c);
+        if (!is_layout_byte(c)) {
+          // The byte just emitted leaves no break pending and the page not
+          // full, so the bytes up to the wrap column need no further check.
+          auto room = static_cast<std::size_t>(kLineWidth - column_);
+          auto left = static_cast<std::size_t>(end - p);
+          std::size_t run = ordinary_prefix(p, room < left ? room : left);
+          out_.write_plain(p, run);
+          column_ += static_cast<int>(run);
+          p += run;
+        }
+      }
+    }
+    // A break still pending is dropped: no header follows the last byte.
+    out_.put(kFormFeed);
+  }
+
+private:
+  void start_page() {
+    ++page_;
+    out_.write(header_.line(page_));
+    out_.write(header_.description_line());
+    out_.put('\n');
+    page_lines_ = header_.line_count();
+    column_ = 0;
+    margin_ = 0;
+  }
+
+  void emit(char c) {
+    if (break_pending_) {
+      out_.put(kFormFeed);
+      start_page();
+      break_pending_ = false;
+    }
+    if (column_ == 0 && numbered_) {
+      std::string_view field = number_.text();
+      out_.write_plain(field.data(), field.size());
+      column_ = static_cast<int>(field.size());
+      margin_ = column_;
+    }
+    out_.put(c);
+  }
+
+  void wrap_check() {
+    if (column_ < kLineWidth) {
+      return;
+    }
+    emit(kLineFeed);
+    if (++page_lines_ >= kPageLines) {
+      break_pending_ = true;
+    }
+    if (numbered_ && !break_pending_) {
+      out_.write_plain(kContinuationIndent.data(), kContinuationIndent.size());
+      column_ = kTextColumn;
+      margin_ = kTextColumn;
+    } else {
+      // On a new page the line goes on behind its line number, which the
+      // next emit writes; the continuation indent would push it too far.
+      column_ = 0;
+      margin_ = 0;
+    }
+  }
+
+  void step(unsigned char c) {
+    if (page_lines_ >= kPageLines) {
+      break_pending_ = true;
+      column_ = 0;
+    }
+    switch (c) {
+    case kBackspace:
+      // There is nothing to step back over at the start of the text, and a
+      // step into the line number field would misplace the line's number.
+      if (!break_pending_ && column_ > margin_) {
+        --column_;
+        emit(kBackspace);
+      }
+      break;
+    case kLineFeed:
+      emit(kLineFeed);
+      column_ = 0;
+      margin_ = 0;
+      ++page_lines_;
+      number_.advance();
+      break;
+    case kFormFeed:
+      break_pending_ = true;
+      break;
+    case kTab: {
+      wrap_check();
+      int n = numbered_ && column_ > kTextColumn ? kTabWidth - (column_ - kTextColumn) % kTabWidth
+                                                 : kTabWidth - column_ % kTabWidth;
+      for (int i = 0; i < n; ++i) {
+        wrap_check();
+        emit(' ');
+        ++column_;
+      }
+      break;
+    }
+    default:
+      wrap_check();
+      emit(static_cast<char>(c));
+      ++column_;
+      break;
+    }
+  }
+
+  const PageHeader& header_;
+  const bool numbered_;
+  platform::TextWriter& out_;
+
+  int column_ = 0;
+  int margin_ = 0; // the column a backspace may not pass: where the text of the output line begins
+  int page_lines_ = 0;
+  std::uint64_t page_ = 0;
+  bool break_pending_ = false;
+  LineNumberField number_;
+};
+
+} // namespace
+
+void paginate_text(platform::TextReader& input, const PageHeader& header, bool numbered, platform::TextWriter& out) {
+  Engine engine(header, numbered, out);
+  engine.run(input);
+}
+
+} // namespace paginate

@@ -1,0 +1,85 @@
+#include "header.h"
+
+#include "object_codes.h"
+#include "platform/ascii_case.h"
+#include "platform/dos_path.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace paginate {
+
+namespace {
+
+constexpr std::string_view kTitleStart = "PARADOX ";
+constexpr std::string_view kMonthNames = "JanFebMarAprMayJunJulAugSepOctNovDec";
+
+} // namespace
+
+std::string normalised_path(std::string_view file_name) {
+  platform::PathParts parts = platform::split_path(file_name);
+  parts.drive = platform::lower(parts.drive);
+  parts.directory = platform::lower(parts.directory);
+  parts.name = platform::capitalized(parts.name);
+  parts.extension = platform::lower(parts.extension);
+  return platform::merge_path(parts, '/');
+}
+
+std::string_view shown_path(std::string_view path, std::size_t width) {
+  if (path.size() <= width) {
+    return path;
+  }
+  std::size_t start = path.size() - width;
+  std::size_t separator = path.find_first_of("\\/", start);
+  if (separator == std::string_view::npos) {
+    // No whole name fits: the end of the path, where the file name is, is
+    // the part worth showing.
+    return path.substr(start);
+  }
+  return path.substr(separator + 1);
+}
+
+std::string date_field(platform::DosDate date) {
+  int month = date.month();
+  // A month the word cannot name keeps its three columns and says so.
+  std::string_view name = month >= 1 && month <= 12 ? kMonthNames.substr(static_cast<std::size_t>(month - 1) * 3, 3)
+                                                    : std::string_view("???");
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d-%.3s-%04d", date.day(), name.data(), date.year());
+  return text;
+}
+
+PageHeader::PageHeader(int object_code, std::string_view file_name, std::string_view description,
+                       platform::DosDate date) {
+  std::string title(kTitleStart);
+  title += type_word(object_code);
+  indent_ = static_cast<int>(title.size()) + 2;
+
+  path_text_ = normalised_path(file_name);
+  auto width = static_cast<std::size_t>(kTitleAndPathWidth - indent_);
+  std::string_view shown = shown_path(path_text_, width);
+
+  line_start_ = title;
+  line_start_ += ": ";
+  line_start_ += shown;
+  line_start_.append(width - shown.size(), ' ');
+  line_start_ += ' ';
+  line_start_ += date_field(date);
+  line_start_ += " Page:";
+
+  if (!description.empty()) {
+    // The description is cut where its line would pass the page's width.
+    auto room = static_cast<std::size_t>(kLineWidth - indent_);
+    description_line_.assign(static_cast<std::size_t>(indent_), ' ');
+    description_line_ += description.substr(0, std::min(description.size(), room));
+    description_line_ += '\n';
+  }
+}
+
+std::string PageHeader::line(std::uint64_t page) const {
+  char number[24];
+  std::snprintf(number, sizeof number, "%4llu\n", static_cast<unsigned long long>(page));
+  return line_start_ + number;
+}
+
+} // namespace paginate

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+namespace paginate {
+
+inline constexpr std::string_view kUsage =
+    "\n"
+    "PAGINATE  Ver: 1.3\n"
+    "Part of the SURVEYOR companion programs project\n"
+    "Companion program to the Paradox application \"SURVEYOR\"\n"
+    "Compiled on Jun 18 1992 with a C++20 compiler\n"
+    "\n"
+    "Format text file to fit page of 80 columns by 60 lines\n"
+    "\n"
+    "Usage:  PAGINATE  Object_code  Filename  [\"File description\"]  [ > output]\n";
+
+inline constexpr std::string_view kInvalidArgumentCount = "ERROR! Invalid number of arguments!\n";
+inline constexpr std::string_view kInvalidObjectCode = "ERROR! Invalid Object code!\n";
+inline constexpr std::string_view kCannotOpenInput = "ERROR! Cannot open input file!\n";
+inline constexpr std::string_view kCannotReadInput = "ERROR! Cannot read input file!\n";
+inline constexpr std::string_view kCannotWriteOutput = "ERROR! Cannot write output!\n";
+// The one message without a line end.
+inline constexpr std::string_view kFileEncrypted = "  File is encrypted!";
+
+} // namespace paginate

@@ -1,0 +1,78 @@
+#include "paginate.h"
+
+#include "engine.h"
+#include "header.h"
+#include "messages.h"
+#include "object_codes.h"
+#include "platform/decimal.h"
+
+#include <string_view>
+
+namespace paginate {
+
+namespace {
+
+constexpr int kFailure = 1;
+
+int fail(platform::Io& io, std::string_view message) {
+  io.err.write(message);
+  return kFailure;
+}
+
+// An encrypted script begins with a byte below 10 or above 127; a plain one
+// with a letter, a digit, a space or an empty line. The byte read for the
+// test goes back to the input.
+bool looks_encrypted(platform::TextReader& input) {
+  int c = input.get();
+  if (c == platform::TextReader::kEnd) {
+    return false;
+  }
+  input.unget(c);
+  return c < 10 || c > 127;
+}
+
+} // namespace
+
+int run(const platform::Arguments& arguments, platform::Io& io) {
+  if (arguments.empty()) {
+    io.err.write(kUsage);
+    return 0;
+  }
+  if (arguments.size() < 2 || arguments.size() > 3) {
+    return fail(io, kInvalidArgumentCount);
+  }
+  int object_code = platform::decimal_value(arguments[0]);
+  if (!is_valid_object_code(object_code)) {
+    return fail(io, kInvalidObjectCode);
+  }
+  const std::string& file_name = arguments[1];
+  auto file = io.fs.open_read(file_name);
+  if (!file) {
+    return fail(io, kCannotOpenInput);
+  }
+  std::string_view description = arguments.size() == 3 ? std::string_view(arguments[2]) : std::string_view();
+
+  platform::TextReader input(*file);
+  if (is_script(object_code) && looks_encrypted(input)) {
+    return fail(io, kFileEncrypted);
+  }
+  if (input.failed()) {
+    return fail(io, kCannotReadInput);
+  }
+
+  PageHeader header(object_code, file_name, description, file->date());
+  paginate_text(input, header, numbers_lines(object_code), io.out);
+
+  // Pages cut short by a read error are not a result, and neither are pages
+  // that never reached the output.
+  if (input.failed()) {
+    io.out.flush();
+    return fail(io, kCannotReadInput);
+  }
+  if (!io.out.flush()) {
+    return fail(io, kCannotWriteOutput);
+  }
+  return 0;
+}
+
+} // namespace paginate
