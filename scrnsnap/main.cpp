@@ -1,0 +1,3 @@
+#include "scrnsnap.h"
+
+int main(int argc, char** argv) { return platform::run_main(argc, argv, scrnsnap::run); }
