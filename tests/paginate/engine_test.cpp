@@ -1,0 +1,274 @@
+#include "engine.h"
+#include "header.h"
+#include "platform_testing/memory_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using paginate::PageHeader;
+using platform_testing::MemorySink;
+using platform_testing::MemorySource;
+
+const platform::DosDate kDate = platform::make_dos_date(1992, 6, 18);
+
+struct Output {
+  std::string bytes; // as written, CR LF line ends
+  std::string text;  // with every CR LF back to LF
+};
+
+Output paginate_bytes(const std::string& input, bool numbered, const std::string& description = "",
+                      std::size_t chunk = 4096, std::size_t reader_buffer = platform::kStreamBufferSize) {
+  PageHeader header(numbered ? 11 : 1, "T.TXT", description, kDate);
+  MemorySource source(input, chunk);
+  platform::TextReader reader(source, reader_buffer);
+  MemorySink sink;
+  {
+    platform::TextWriter writer(sink);
+    paginate::paginate_text(reader, header, numbered, writer);
+  }
+  Output out{sink.data(), {}};
+  for (std::size_t i = 0; i < out.bytes.size(); ++i) {
+    if (out.bytes[i] == '\r' && i + 1 < out.bytes.size() && out.bytes[i + 1] == '\n') {
+      continue;
+    }
+    out.text += out.bytes[i];
+  }
+  return out;
+}
+
+// The page header of `page` as the engine must write it, the form feed before
+// it included from page 2 on.
+std::string H(int page, const std::string& description = "") {
+  PageHeader header(1, "T.TXT", description, kDate);
+  std::string text = page > 1 ? "\f" : "";
+  text += header.line(static_cast<std::uint64_t>(page));
+  text += header.description_line();
+  text += '\n';
+  return text;
+}
+
+// The same for the numbered twin, whose header differs only in the type word.
+std::string HN(int page) {
+  PageHeader header(11, "T.TXT", "", kDate);
+  std::string text = page > 1 ? "\f" : "";
+  text += header.line(static_cast<std::uint64_t>(page));
+  text += '\n';
+  return text;
+}
+
+std::string N(int line) {
+  char field[16];
+  std::snprintf(field, sizeof field, "%5d ", line);
+  return field;
+}
+
+std::string S(std::size_t n, char c = ' ') { return std::string(n, c); }
+
+std::string numbered_lines(int first, int last) {
+  std::string text;
+  for (int i = first; i <= last; ++i) {
+    text += N(i) + "x\n";
+  }
+  return text;
+}
+
+struct Case {
+  const char* id;
+  bool numbered;
+  std::string description;
+  std::string input;
+  std::string expected;
+};
+
+void check(const Case& c) {
+  Output out = paginate_bytes(c.input, c.numbered, c.description);
+  EXPECT_EQ(out.text, c.expected) << c.id;
+  for (std::size_t i = 0; i < out.bytes.size(); ++i) {
+    if (out.bytes[i] == '\n') {
+      ASSERT_TRUE(i > 0 && out.bytes[i - 1] == '\r') << c.id << ": every line feed goes out as CR LF";
+    }
+  }
+}
+
+TEST(Engine, PagesAndFormFeeds) {
+  const std::string line = "line\n";
+  auto lines = [&](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+      text += line;
+    }
+    return text;
+  };
+  const Case cases[] = {
+      {"empty input: the header and one form feed", false, "", "", H(1) + "\f"},
+      {"0x1A first ends the data", false, "", "\x1a more", H(1) + "\f"},
+      {"CRs never reach the engine", false, "", "a\r\nb\r\n", H(1) + "a\nb\n\f"},
+      {"61 lines fill page 1 exactly", false, "", lines(61), H(1) + lines(61) + "\f"},
+      {"the 62nd line starts page 2", false, "", lines(62), H(1) + lines(61) + H(2) + line + "\f"},
+      {"with a description 60 lines fill a page", false, "About", lines(60), H(1, "About") + lines(60) + "\f"},
+      {"with a description the 61st starts page 2", false, "About", lines(61),
+       H(1, "About") + lines(60) + H(2, "About") + line + "\f"},
+      {"a last line without its line feed", false, "", "abc", H(1) + "abc\f"},
+      {"form feed first: page 1 holds only its header", false, "", "\fabc\n", H(1) + H(2) + "abc\n\f"},
+      {"form feed last opens no empty page", false, "", "abc\n\f", H(1) + "abc\n\f"},
+      {"form feeds in a row make one break", false, "", "a\n\f\f\fb\n", H(1) + "a\n" + H(2) + "b\n\f"},
+      {"a form feed after a full page makes no second break", false, "", lines(61) + "\fz\n",
+       H(1) + lines(61) + H(2) + "z\n\f"},
+      {"form feed mid-line, numbered: same line number on the next page", true, "", "abc\fdef\n",
+       HN(1) + N(1) + "abc" + HN(2) + N(1) + "def\n\f"},
+  };
+  for (const auto& c : cases) {
+    check(c);
+  }
+}
+
+TEST(Engine, WrapAndTabs) {
+  const Case cases[] = {
+      {"80 characters are one line", false, "", S(80, 'a') + "\n", H(1) + S(80, 'a') + "\n\f"},
+      {"the 81st character wraps to column 0", false, "", S(81, 'a') + "\nb", H(1) + S(80, 'a') + "\na\nb\f"},
+      {"numbered: the 75th character goes behind the indent", true, "", S(75, 'a') + "\nb\n",
+       HN(1) + N(1) + S(74, 'a') + "\n" + S(6) + "a\n" + N(2) + "b\n\f"},
+      {"numbered: an empty line is its number field", true, "", "\n\n", HN(1) + N(1) + "\n" + N(2) + "\n\f"},
+      {"numbered: a tab first reaches column 14", true, "", "\tx\n", HN(1) + N(1) + S(8) + "x\n\f"},
+      {"numbered: a tab at column 7 gives 7 spaces", true, "", "a\tx\n", HN(1) + N(1) + "a" + S(7) + "x\n\f"},
+      {"numbered: 74 characters then a tab", true, "", S(74, 'a') + "\tx",
+       HN(1) + N(1) + S(74, 'a') + "\n" + S(6) + S(2) + "x\f"},
+      {"numbered: 73 characters then a tab crosses the wrap", true, "", S(73, 'a') + "\tx",
+       HN(1) + N(1) + S(73, 'a') + " \n" + S(6) + S(6) + "x\f"},
+      {"a tab at column 72 fills the line; a line feed then adds no empty line", false, "", S(72, 'a') + "\t\nb",
+       H(1) + S(72, 'a') + S(8) + "\nb\f"},
+      {"a tab at column 79 fills the line; the next character wraps", false, "", S(79, 'a') + "\tx",
+       H(1) + S(79, 'a') + " \nx\f"},
+      {"a tab after a full line gets 8 spaces on the continuation", false, "", S(80, 'a') + "\tx",
+       H(1) + S(80, 'a') + "\n" + S(8) + "x\f"},
+      {"an overstruck character takes one column", false, "", "x\b_" + S(79, 'b') + "c",
+       H(1) + "x\b_" + S(79, 'b') + "\nc\f"},
+      {"control and high bytes take one column each", false, "", S(1, '\x1b') + S(78, 'c') + "\xff\x01",
+       H(1) + "\x1b" + S(78, 'c') + "\xff\n\x01\f"},
+  };
+  for (const auto& c : cases) {
+    check(c);
+  }
+  // 60 short lines and then an 81-character line: its 81st character is the
+  // 62nd output line and goes to page 2.
+  std::string sixty;
+  for (int i = 0; i < 60; ++i) {
+    sixty += "s\n";
+  }
+  check({"a continuation line counts toward the 63", false, "", sixty + S(81, 'a') + "\n",
+         H(1) + sixty + S(80, 'a') + "\n" + H(2) + "a\n\f"});
+}
+
+// Where the old steps let the column leave the text area or lose count of it.
+TEST(Engine, ColumnStaysInTheTextArea) {
+  std::string sixty;
+  for (int i = 0; i < 60; ++i) {
+    sixty += "x\n";
+  }
+  const Case cases[] = {
+      {"a backspace at column 0 is dropped", false, "", "\b\bab\n", H(1) + "ab\n\f"},
+      {"numbered: a backspace before the text brings no second line number", true, "", "\b\bab\n",
+       HN(1) + N(1) + "ab\n\f"},
+      {"numbered: a backspace on a continuation line stops at the indent", true, "", S(75, 'a') + "\b\bX\n",
+       HN(1) + N(1) + S(74, 'a') + "\n" + S(6) + "a\bX\n\f"},
+      {"a backspace right after a form feed has nothing to step back over", true, "", "ab\f\bc\n",
+       HN(1) + N(1) + "ab" + HN(2) + N(1) + "c\n\f"},
+      {"a backspace at the wrap column steps back into the line", false, "", S(80, 'a') + "\b_\n",
+       H(1) + S(80, 'a') + "\b_\n\f"},
+      {"numbered: a wrap that fills the page goes on behind the line number", true, "", sixty + S(75, 'a') + "\n",
+       HN(1) + numbered_lines(1, 60) + N(61) + S(74, 'a') + "\n" + HN(2) + N(61) + "a\n\f"},
+      {"numbered: a tab's spaces that cross a page break", true, "", sixty + S(73, 'a') + "\tx\n",
+       HN(1) + numbered_lines(1, 60) + N(61) + S(73, 'a') + " \n" + HN(2) + N(61) + S(6) + "x\n\f"},
+  };
+  for (const auto& c : cases) {
+    check(c);
+  }
+}
+
+TEST(Engine, LineNumbersPastFiveDigitsTakeTheColumnsTheyNeed) {
+  std::string input;
+  for (int i = 0; i < 100000; ++i) {
+    input += '\n';
+  }
+  input += S(80, 'z') + "\n";
+  Output out = paginate_bytes(input, true);
+  std::size_t last = out.text.rfind("100001 ");
+  ASSERT_NE(last, std::string::npos);
+  // The 100001st line: a seven-column field, 73 characters, then the wrap.
+  EXPECT_EQ(out.text.substr(last), "100001 " + S(73, 'z') + "\n" + S(6) + S(7, 'z') + "\n\f");
+  EXPECT_NE(out.text.find("\n99999 \n100000 \n"), std::string::npos);
+}
+
+// Physical columns of a printed line: a backspace steps back one column.
+struct LineCheck {
+  int widest = 0;
+  bool backspace_left_text = false;
+};
+
+LineCheck measure(const std::string& line, int text_start) {
+  LineCheck result;
+  int column = 0;
+  for (char c : line) {
+    if (c == '\b') {
+      if (column <= text_start) {
+        result.backspace_left_text = true;
+      }
+      column = column > 0 ? column - 1 : 0;
+    } else {
+      ++column;
+    }
+    result.widest = std::max(result.widest, column);
+  }
+  return result;
+}
+
+// Random listings full of tabs, backspaces, form feeds and long lines: every
+// page keeps 63 lines, no line is wider than 80 columns, and the output does
+// not depend on how the input arrives.
+TEST(Engine, RandomListingsKeepThePageShape) {
+  std::mt19937 random(1992);
+  const std::string alphabet = "abcdefghij    \t\t\n\n\b\f\x1b\xe9";
+  for (int round = 0; round < 300; ++round) {
+    std::string input;
+    std::size_t length = random() % 3000;
+    for (std::size_t i = 0; i < length; ++i) {
+      // Long runs of ordinary text now and then, so lines pass the wrap.
+      if (random() % 50 == 0) {
+        input += std::string(random() % 200, 'L');
+      }
+      input += alphabet[random() % alphabet.size()];
+    }
+    bool numbered = round % 2 == 0;
+    std::string description = round % 3 == 0 ? "Random listing" : "";
+    Output out = paginate_bytes(input, numbered, description);
+    for (std::size_t chunk : {1u, 7u}) {
+      ASSERT_EQ(paginate_bytes(input, numbered, description, chunk, 5).bytes, out.bytes) << "round " << round;
+    }
+
+    std::stringstream pages(out.text);
+    std::string page;
+    int page_count = 0;
+    while (std::getline(pages, page, '\f')) {
+      ++page_count;
+      std::stringstream lines(page);
+      std::string line;
+      int line_count = 0;
+      while (std::getline(lines, line, '\n')) {
+        ++line_count;
+        bool body = line_count > (description.empty() ? 2 : 3);
+        LineCheck check = measure(line, numbered && body ? 6 : 0);
+        ASSERT_LE(check.widest, 80) << "round " << round << " page " << page_count << " line " << line_count;
+        ASSERT_FALSE(check.backspace_left_text)
+            << "round " << round << " page " << page_count << " line " << line_count;
+      }
+      ASSERT_LE(line_count, 63) << "round " << round << " page " << page_count;
+    }
+  }
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/file_system.h"
+#include "platform_testing/memory_stream.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace paginate_testing {
+
+// Files held in memory, each with its date and the point at which reading
+// it fails; every other service is refused.
+class FakeFileSystem final : public platform::FileSystem {
+public:
+  struct File {
+    std::string data;
+    platform::DosDate date;
+    std::size_t fail_after = platform_testing::MemorySource::kNever;
+  };
+
+  void add(const std::string& path, File file) { files_[path] = std::move(file); }
+
+  std::unique_ptr<platform::InputFile> open_read(const std::string& path) override {
+    auto found = files_.find(path);
+    if (found == files_.end()) {
+      return nullptr;
+    }
+    return std::make_unique<MemoryFile>(found->second);
+  }
+  std::unique_ptr<platform::OutputFile> open_write(const std::string&) override { return nullptr; }
+  std::optional<std::string> current_directory() override { return std::nullopt; }
+  bool change_directory(const std::string&) override { return false; }
+  std::optional<std::string> resolve_directory(const std::string&) override { return std::nullopt; }
+  bool delete_file(const std::string&, const platform::FileId&) override { return false; }
+  std::unique_ptr<platform::Directory> open_directory(const std::string&) override { return nullptr; }
+
+private:
+  class MemoryFile final : public platform::InputFile {
+  public:
+    explicit MemoryFile(const File& file) : source_(file.data, 4096, file.fail_after), date_(file.date) {}
+    std::ptrdiff_t read(char* buffer, std::size_t size) override { return source_.read(buffer, size); }
+    platform::DosDate date() const override { return date_; }
+    std::uint16_t time() const override { return 0; }
+
+  private:
+    platform_testing::MemorySource source_;
+    platform::DosDate date_;
+  };
+
+  std::map<std::string, File> files_;
+};
+
+} // namespace paginate_testing

@@ -1,0 +1,185 @@
+#include "fake_file_system.h"
+#include "header.h"
+#include "paginate.h"
+#include "platform_testing/memory_stream.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using paginate_testing::FakeFileSystem;
+using platform_testing::MemorySink;
+
+const platform::DosDate kDate = platform::make_dos_date(1992, 6, 18);
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Result run(const platform::Arguments& arguments, FakeFileSystem& fs, std::size_t out_accepts = MemorySink::kUnlimited) {
+  MemorySink out_sink(out_accepts);
+  MemorySink err_sink;
+  platform::TextWriter out(out_sink);
+  platform::TextWriter err(err_sink, platform::TextWriter::Buffering::kUnbuffered);
+  platform::Io io{out, err, fs};
+  int code = paginate::run(arguments, io);
+  out.flush();
+  return Result{code, out_sink.data(), err_sink.data()};
+}
+
+std::string crlf(const std::string& text) {
+  std::string result;
+  for (char c : text) {
+    if (c == '\n') {
+      result += '\r';
+    }
+    result += c;
+  }
+  return result;
+}
+
+std::string page_header(int code, const std::string& name, const std::string& description = "") {
+  paginate::PageHeader header(code, name, description, kDate);
+  return crlf(header.line(1) + header.description_line() + "\n");
+}
+
+class Run : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs_.add("plain.sc", {"Begin\n", kDate});
+    fs_.add("empty.sc", {"", kDate});
+    fs_.add("eof-first.sc", {"\x1a\x01", kDate});
+    fs_.add("cr-tab.sc", {"\r\tx", kDate});
+    fs_.add("cr-letter.sc", {"\r\nx", kDate});
+  }
+  FakeFileSystem fs_;
+};
+
+TEST_F(Run, ChecksComeInTheirOrder) {
+  struct Case {
+    const char* id;
+    platform::Arguments arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"one argument", {"1"}, "ERROR! Invalid number of arguments!\n"},
+      {"four arguments", {"1", "plain.sc", "d", "e"}, "ERROR! Invalid number of arguments!\n"},
+      {"code 0", {"0", "plain.sc"}, "ERROR! Invalid Object code!\n"},
+      {"code 20", {"20", "plain.sc"}, "ERROR! Invalid Object code!\n"},
+      {"code -3", {"-3", "plain.sc"}, "ERROR! Invalid Object code!\n"},
+      {"no digits", {"Table", "plain.sc"}, "ERROR! Invalid Object code!\n"},
+      {"65537 saturates rather than wrapping to 1", {"65537", "plain.sc"}, "ERROR! Invalid Object code!\n"},
+      {"a bad code comes before a missing file", {"99", "missing.sc"}, "ERROR! Invalid Object code!\n"},
+      {"a missing file", {"1", "missing.sc"}, "ERROR! Cannot open input file!\n"},
+  };
+  for (const auto& c : cases) {
+    Result result = run(c.arguments, fs_);
+    EXPECT_EQ(result.code, 1) << c.id;
+    EXPECT_EQ(result.err, crlf(c.err)) << c.id;
+    EXPECT_EQ(result.out, "") << c.id;
+  }
+}
+
+TEST_F(Run, ObjectCodesAreReadAsLeadingNumbers) {
+  struct Case {
+    std::string argument;
+    int code;
+  };
+  const Case cases[] = {{"12abc", 12}, {"+7", 7}, {" \t10", 10}, {"17", 17}, {"019", 19}};
+  for (const auto& c : cases) {
+    Result result = run({c.argument, "plain.sc"}, fs_);
+    EXPECT_EQ(result.code, 0) << c.argument;
+    EXPECT_EQ(result.err, "") << c.argument;
+    EXPECT_EQ(result.out.substr(0, 82), page_header(c.code, "plain.sc").substr(0, 82)) << c.argument;
+  }
+}
+
+TEST_F(Run, EncryptedScriptTest) {
+  struct Case {
+    const char* id;
+    std::string first_bytes;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a letter", "B", false}, {"an empty first line", "\n", false}, {"a space", " ", false}, {"0x7F", "\x7f", false},
+      {"a tab", "\t", true},    {"0x00", std::string(1, '\0'), true}, {"0x09", "\x09", true},  {"0x80", "\x80", true},
+      {"0xFF", "\xff", true},
+  };
+  for (const auto& c : cases) {
+    fs_.add("t.sc", {c.first_bytes + "rest\n", kDate});
+    for (const char* code : {"4", "14"}) {
+      Result result = run({code, "t.sc"}, fs_);
+      EXPECT_EQ(result.code, c.refused ? 1 : 0) << c.id << " code " << code;
+      EXPECT_EQ(result.err, c.refused ? "  File is encrypted!" : "") << c.id << " code " << code;
+      EXPECT_EQ(result.out.empty(), c.refused) << c.id << " code " << code;
+    }
+    Result other = run({"9", "t.sc"}, fs_);
+    EXPECT_EQ(other.code, 0) << c.id << ": other codes format any file";
+  }
+}
+
+TEST_F(Run, ScriptTestPassesEmptyInputAndJudgesTheByteAfterACarriageReturn) {
+  EXPECT_EQ(run({"4", "empty.sc"}, fs_).out, page_header(4, "empty.sc") + "\f");
+  EXPECT_EQ(run({"4", "eof-first.sc"}, fs_).out, page_header(4, "eof-first.sc") + "\f");
+  EXPECT_EQ(run({"14", "cr-tab.sc"}, fs_).err, "  File is encrypted!");
+  Result letter = run({"4", "cr-letter.sc"}, fs_);
+  EXPECT_EQ(letter.code, 0);
+  EXPECT_EQ(letter.out, page_header(4, "cr-letter.sc") + "\r\nx\f");
+  Result script = run({"4", "plain.sc"}, fs_);
+  EXPECT_EQ(script.out, page_header(4, "plain.sc") + "Begin\r\n\f") << "the tested byte is read again";
+}
+
+TEST_F(Run, EmptyDescriptionIsNoDescription) {
+  Result none = run({"1", "plain.sc"}, fs_);
+  EXPECT_EQ(run({"1", "plain.sc", ""}, fs_).out, none.out);
+  Result with = run({"1", "plain.sc", "Ledger"}, fs_);
+  EXPECT_EQ(with.out, page_header(1, "plain.sc", "Ledger") + "Begin\r\n\f");
+}
+
+TEST_F(Run, UsageText) {
+  Result result = run({}, fs_);
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "\r\n"
+                        "PAGINATE  Ver: 1.3\r\n"
+                        "Part of the SURVEYOR companion programs project\r\n"
+                        "Companion program to the Paradox application \"SURVEYOR\"\r\n"
+                        "Compiled on Jun 18 1992 with a C++20 compiler\r\n"
+                        "\r\n"
+                        "Format text file to fit page of 80 columns by 60 lines\r\n"
+                        "\r\n"
+                        "Usage:  PAGINATE  Object_code  Filename  [\"File description\"]  [ > output]\r\n");
+}
+
+// A read error is not the end of the file: the run fails with one line.
+TEST_F(Run, ReadErrorsFail) {
+  std::string listing;
+  for (int i = 0; i < 500; ++i) {
+    listing += "some listing line\n";
+  }
+  for (std::size_t fail_after : {0u, 1u, 100u, 5000u}) {
+    fs_.add("bad.sc", {listing, kDate, fail_after});
+    for (const char* code : {"1", "14"}) {
+      Result result = run({code, "bad.sc"}, fs_);
+      EXPECT_EQ(result.code, 1) << "fail after " << fail_after << " code " << code;
+      EXPECT_EQ(result.err, "ERROR! Cannot read input file!\r\n") << "fail after " << fail_after;
+    }
+  }
+}
+
+TEST_F(Run, WriteErrorsFail) {
+  std::string listing;
+  for (int i = 0; i < 20000; ++i) {
+    listing += "some listing line\n";
+  }
+  fs_.add("big.sc", {listing, kDate});
+  for (std::size_t accepts : {0u, 100u, 200000u}) {
+    Result result = run({"11", "big.sc"}, fs_, accepts);
+    EXPECT_EQ(result.code, 1) << accepts;
+    EXPECT_EQ(result.err, "ERROR! Cannot write output!\r\n") << accepts;
+  }
+}
+
+} // namespace
