@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -139,6 +140,58 @@ TEST_F(HostFileSystem, OpenForReadingRefusesDirectoriesAndReportsTheDate) {
   EXPECT_EQ(input->date().word, make_dos_date(1980, 1, 1).word);
   char byte;
   EXPECT_EQ(input->read(&byte, 1), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HostFileSystem, SearchReadsLargeDirectoriesAgainAfterARewind) {
+  // More entries than one block of the search holds, so the rewind reads again.
+  for (int i = 0; i < 3000; ++i) {
+    write_file(root_ / ("file_" + std::to_string(i) + ".txt"), std::string(static_cast<std::size_t>(i % 7), 'x'));
+  }
+  fs::create_directory(root_ / "sub");
+  auto directory = host_file_system().open_directory(root_.string());
+  ASSERT_NE(directory, nullptr);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::size_t files = 0, directories = 0;
+    FindEntry entry;
+    while (directory->next(kAttrAll, EntryDetail::kFullForFiles, entry) == SearchStep::kFound) {
+      if (entry.attributes & kAttrDirectory) {
+        ++directories;
+        EXPECT_EQ(entry.id, FileId{}) << "a directory comes by name alone";
+      } else {
+        ++files;
+        int number = std::stoi(entry.name.substr(5));
+        EXPECT_EQ(entry.size, static_cast<std::uint64_t>(number % 7)) << entry.name;
+      }
+    }
+    EXPECT_EQ(files, 3000u) << "pass " << pass;
+    EXPECT_EQ(directories, 1u) << "pass " << pass;
+    directory->rewind();
+  }
+}
+
+TEST_F(HostFileSystem, OpeningASubdirectoryTellsRunningOutOfDescriptorsApart) {
+  fs::create_directory(root_ / "sub");
+  auto directory = host_file_system().open_directory(root_.string());
+  ASSERT_NE(directory, nullptr);
+  EXPECT_EQ(directory->try_open_subdirectory("missing").failure, OpenFailure::kUnavailable);
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  int lowest_free = dup(0);
+  ASSERT_GE(lowest_free, 0);
+  close(lowest_free);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  DirectoryOpening opening = directory->try_open_subdirectory("sub");
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(opening.directory, nullptr);
+  EXPECT_EQ(opening.failure, OpenFailure::kExhausted);
+  EXPECT_NE(directory->try_open_subdirectory("sub").directory, nullptr);
 }
 
 } // namespace

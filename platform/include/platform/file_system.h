@@ -3,6 +3,7 @@
 #include "platform/byte_stream.h"
 #include "platform/dos_date.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,10 +45,21 @@ struct FindEntry {
 };
 
 // How much of an entry a search must fill. Names and attributes come without
-// a stat for most entries; size, date, time and id need one.
-enum class EntryDetail { kFull, kNameAndAttributes };
+// a stat for most entries; size, date, time and id need one. kFullForFiles
+// fills them for every entry but a directory, which then comes by name alone.
+enum class EntryDetail { kFull, kNameAndAttributes, kFullForFiles };
 
 enum class SearchStep { kFound, kEnd, kError };
+
+// Why a directory could not be opened: kExhausted when the process ran out of
+// descriptors or memory, which says nothing about the directory itself.
+enum class OpenFailure { kNone, kUnavailable, kExhausted };
+
+class Directory;
+struct DirectoryOpening {
+  std::unique_ptr<Directory> directory; // null when it could not be opened
+  OpenFailure failure = OpenFailure::kNone;
+};
 
 // An open directory. Each caller holds its own, so the levels of a walk never
 // share search state; entries come in the file system's order with "." and
@@ -61,6 +73,15 @@ public:
   virtual SearchStep next(std::uint8_t mask, EntryDetail detail, FindEntry& entry) = 0;
   // A directory below this one, opened by its name; null when it cannot be opened.
   virtual std::unique_ptr<Directory> open_subdirectory(const std::string& name) = 0;
+  // The same, telling why it failed, so that a walk can tell a directory it
+  // may pass over from running out of room to walk on.
+  virtual DirectoryOpening try_open_subdirectory(const std::string& name) {
+    DirectoryOpening opening{open_subdirectory(name), OpenFailure::kNone};
+    if (opening.directory == nullptr) {
+      opening.failure = OpenFailure::kUnavailable;
+    }
+    return opening;
+  }
 };
 
 // A file opened for reading; its bytes, and what its directory entry says.
@@ -101,6 +122,10 @@ public:
 
   // Null when the directory cannot be opened.
   virtual std::unique_ptr<Directory> open_directory(const std::string& path) = 0;
+
+  // The longest path, in bytes, that the system takes in its calls; a path
+  // built for a caller that is longer cannot be used as it stands.
+  virtual std::size_t path_limit() const { return static_cast<std::size_t>(-1); }
 };
 
 // The host's file system.

@@ -3,6 +3,7 @@
 #include "fd_stream.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -74,24 +75,65 @@ private:
   FileId id_;
 };
 
+OpenFailure failure_of(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOMEM ? OpenFailure::kExhausted : OpenFailure::kUnavailable;
+}
+
+// A directory read with getdents64 into a buffer of its own: one read takes
+// a whole directory of ordinary size, and a rewind of a directory that the
+// buffer held whole costs no read at all, so the two passes of a walk read
+// each directory once.
 class PosixDirectory final : public Directory {
 public:
-  explicit PosixDirectory(DIR* stream) : stream_(stream) {}
-  ~PosixDirectory() override { ::closedir(stream_); }
+  explicit PosixDirectory(int fd) : fd_(fd), buffer_(new Block[kBufferSize / sizeof(Block)]) {}
+  ~PosixDirectory() override { ::close(fd_); }
   PosixDirectory(const PosixDirectory&) = delete;
   PosixDirectory& operator=(const PosixDirectory&) = delete;
 
-  void rewind() override { ::rewinddir(stream_); }
+  // A directory opened by `fd`, or the reason it cannot be read as one.
+  static DirectoryOpening adopt(int fd) {
+    if (fd < 0) {
+      return DirectoryOpening{nullptr, failure_of(errno)};
+    }
+    return DirectoryOpening{std::make_unique<PosixDirectory>(fd), OpenFailure::kNone};
+  }
+
+  void rewind() override {
+    position_ = 0;
+    if (reads_ <= 1 && at_end_) {
+      return; // the buffer still holds every entry
+    }
+    ::lseek(fd_, 0, SEEK_SET);
+    length_ = 0;
+    reads_ = 0;
+    at_end_ = false;
+  }
 
   SearchStep next(std::uint8_t mask, EntryDetail detail, FindEntry& entry) override {
     while (true) {
-      errno = 0;
-      const struct dirent* found = ::readdir(stream_);
-      if (found == nullptr) {
-        return errno == 0 ? SearchStep::kEnd : SearchStep::kError;
+      if (position_ == length_) {
+        if (at_end_) {
+          return SearchStep::kEnd;
+        }
+        ssize_t count = ::getdents64(fd_, buffer_.get(), kBufferSize);
+        if (count < 0) {
+          return SearchStep::kError;
+        }
+        if (count == 0) {
+          // The last block read stays in the buffer for a rewind.
+          at_end_ = true;
+          position_ = length_;
+          return SearchStep::kEnd;
+        }
+        ++reads_;
+        length_ = static_cast<std::size_t>(count);
+        position_ = 0;
       }
+      const char* bytes = reinterpret_cast<const char*>(buffer_.get()) + position_;
+      const auto* found = reinterpret_cast<const struct dirent64*>(bytes);
+      position_ += found->d_reclen;
       const char* name = found->d_name;
-      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
         continue;
       }
       if (classify(name, found->d_type, mask, detail, entry)) {
@@ -101,20 +143,21 @@ public:
   }
 
   std::unique_ptr<Directory> open_subdirectory(const std::string& name) override {
+    return try_open_subdirectory(name).directory;
+  }
+
+  DirectoryOpening try_open_subdirectory(const std::string& name) override {
     // A link is never followed into, so no link can make a walk loop.
-    int fd = ::openat(::dirfd(stream_), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-      return nullptr;
-    }
-    DIR* stream = ::fdopendir(fd);
-    if (stream == nullptr) {
-      ::close(fd);
-      return nullptr;
-    }
-    return std::make_unique<PosixDirectory>(stream);
+    return adopt(::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
 
 private:
+  // Entries lie at 8-byte boundaries of the buffer.
+  struct alignas(8) Block {
+    char bytes[8];
+  };
+  static constexpr std::size_t kBufferSize = 32 * 1024;
+
   // Fills `entry` and tells whether it matches `mask`. One stat at most: the
   // kind of most entries comes with the name, and a stat is made only for the
   // details asked for or for a kind the name does not tell.
@@ -122,7 +165,7 @@ private:
     std::uint8_t attributes = name[0] == '.' ? kAttrHidden : 0;
     struct stat status {};
     bool have_status = false;
-    int dir_fd = ::dirfd(stream_);
+    int dir_fd = fd_;
 
     if (type == DT_UNKNOWN) {
       if (::fstatat(dir_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -157,7 +200,8 @@ private:
     }
     entry.name.assign(name);
     entry.attributes = attributes;
-    if (detail == EntryDetail::kNameAndAttributes) {
+    if (detail == EntryDetail::kNameAndAttributes ||
+        (detail == EntryDetail::kFullForFiles && (attributes & kAttrDirectory) != 0)) {
       entry.size = 0;
       entry.date = DosDate{};
       entry.time = 0;
@@ -175,7 +219,12 @@ private:
     return true;
   }
 
-  DIR* stream_;
+  int fd_;
+  std::unique_ptr<Block[]> buffer_;
+  std::size_t length_ = 0;   // bytes of the last block read
+  std::size_t position_ = 0; // of the next entry in the buffer
+  int reads_ = 0;            // blocks read since the start of the search
+  bool at_end_ = false;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -242,12 +291,10 @@ public:
     return ::unlink(path.c_str()) == 0;
   }
 
+  std::size_t path_limit() const override { return PATH_MAX - 1; }
+
   std::unique_ptr<Directory> open_directory(const std::string& path) override {
-    DIR* stream = ::opendir(path.c_str());
-    if (stream == nullptr) {
-      return nullptr;
-    }
-    return std::make_unique<PosixDirectory>(stream);
+    return PosixDirectory::adopt(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)).directory;
   }
 };
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/file_system.h"
+#include "platform/text_stream.h"
+
+#include <string_view>
+
+namespace treelist {
+
+enum class Mode { kRootOnly, kWholeTree };
+
+// What the walk lists, and the file it must leave out: the output file, known
+// by its identity so that no other name, letter case or link can pass for it.
+struct Listing {
+  Mode mode = Mode::kRootOnly;
+  std::string_view root; // absolute, ending in "/"
+  platform::FileId output;
+};
+
+enum class WalkOutcome {
+  kComplete,
+  kRootUnreadable, // the search root could not be opened
+  kPathTooLong,    // a file or directory whose path the system would refuse
+  kTooDeep,        // no descriptor or memory left to open one more level
+  kWriteFailed,
+};
+
+// Writes one listing record per file: a directory's own files first, in the
+// order the file system gives them, then each subdirectory's whole subtree.
+// Directories, and in the whole-tree mode hidden directories and links to
+// directories, are not listed; the two kinds are not entered. Memory grows
+// with the depth of the tree only: each level holds its open directory and
+// nothing else.
+WalkOutcome walk(platform::FileSystem& fs, const Listing& listing, platform::TextWriter& out);
+
+} // namespace treelist
