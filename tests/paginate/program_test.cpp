@@ -1,0 +1,337 @@
+// The built program as a child process: arguments, the input file copied into
+// a fresh directory with a chosen modification time, TZ set for the child,
+// and stdout, stderr and the exit code compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path g_binary;
+fs::path g_fixtures;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
+
+// Hex and text of both sides around the first byte where they differ.
+std::string difference(const std::string& actual, const std::string& expected) {
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+    ++at;
+  }
+  std::ostringstream text;
+  text << "first difference at byte " << at << " (actual " << actual.size() << " bytes, expected " << expected.size()
+       << ")\n";
+  std::size_t from = at < 16 ? 0 : at - 16;
+  for (const auto& [name, bytes] : {std::pair{"actual  ", &actual}, std::pair{"expected", &expected}}) {
+    text << name << ":";
+    for (std::size_t i = from; i < from + 40 && i < bytes->size(); ++i) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%s%02x", i == at ? " [" : " ", static_cast<unsigned char>((*bytes)[i]));
+      text << hex;
+    }
+    text << "\n";
+  }
+  return text.str();
+}
+
+struct Child {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program in `directory`, stdout into a file or onto `stdout_path`.
+Child run_child(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& tz,
+                const std::string& stdout_path = "") {
+  fs::path out_path = directory / "stdout.bin";
+  fs::path err_path = directory / "stderr.bin";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::string target = stdout_path.empty() ? out_path.string() : stdout_path;
+  posix_spawn_file_actions_addopen(&actions, 1, target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+
+  std::vector<std::string> words{g_binary.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  std::string tz_setting = "TZ=" + tz;
+  char* envp[] = {tz_setting.data(), nullptr};
+
+  Child child;
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, g_binary.c_str(), &actions, nullptr, argv.data(), envp);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << g_binary;
+    return child;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  child.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  child.out = stdout_path.empty() ? read_file(out_path) : "";
+  child.err = read_file(err_path);
+  return child;
+}
+
+std::string crlf(const std::string& text) {
+  std::string result;
+  for (char c : text) {
+    if (c == '\n') {
+      result += '\r';
+    }
+    result += c;
+  }
+  return result;
+}
+
+// 1992-06-18 12:00:00 UTC, and a moment that is 4 January in UTC and already
+// 5 January east of it.
+constexpr std::time_t kJune18Noon = 708868800;
+constexpr std::time_t kJan4LateEvening = 726190200; // 1993-01-04 23:30 UTC
+
+std::string header_line(const std::string& title_and_path, const std::string& date, int page = 1) {
+  std::string line = title_and_path;
+  line.resize(58, ' ');
+  char number[16];
+  std::snprintf(number, sizeof number, "%4d", page);
+  return line + " " + date + " Page:" + number + "\n";
+}
+
+struct Case {
+  const char* id;
+  const char* what;
+  std::vector<std::string> arguments;
+  std::string fixture;    // copied into the run's directory as `input_name`
+  std::string input_name; // empty: no input file
+  std::time_t mtime;
+  std::string tz;
+  std::string expected_out; // bytes, or "@name" for a fixture file
+  std::string expected_err;
+  int exit_code;
+};
+
+std::string expected_bytes(const std::string& spec) {
+  return !spec.empty() && spec[0] == '@' ? read_file(g_fixtures / spec.substr(1)) : spec;
+}
+
+class Program : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/paginate_program_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  void check(const Case& c) {
+    if (!c.input_name.empty()) {
+      fs::path input = directory_ / c.input_name;
+      fs::copy_file(g_fixtures / c.fixture, input, fs::copy_options::overwrite_existing);
+      timespec times[2] = {{c.mtime, 0}, {c.mtime, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
+    }
+    Child child = run_child(directory_, c.arguments, c.tz);
+    std::string out = expected_bytes(c.expected_out);
+    std::string err = expected_bytes(c.expected_err);
+    EXPECT_EQ(child.exit_code, c.exit_code) << c.id << ": " << c.what;
+    EXPECT_TRUE(child.out == out) << c.id << ": " << c.what << ", stdout\n" << difference(child.out, out);
+    EXPECT_TRUE(child.err == err) << c.id << ": " << c.what << ", stderr\n" << difference(child.err, err);
+  }
+
+  fs::path directory_;
+};
+
+TEST_F(Program, Table) {
+  const Case cases[] = {
+      {"usage", "no arguments give the usage text and exit code 0", {}, "", "", 0, "UTC", "", "@usage.err", 0},
+      {"one-argument",
+       "one argument is an error",
+       {"1"},
+       "",
+       "",
+       0,
+       "UTC",
+       "",
+       "ERROR! Invalid number of arguments!\r\n",
+       1},
+      {"four-arguments",
+       "surplus arguments are an error, not ignored",
+       {"1", "a", "b", "c"},
+       "",
+       "",
+       0,
+       "UTC",
+       "",
+       "ERROR! Invalid number of arguments!\r\n",
+       1},
+      {"bad-code",
+       "object code 20 is refused before the file is opened",
+       {"20", "missing.sc"},
+       "",
+       "",
+       0,
+       "UTC",
+       "",
+       "ERROR! Invalid Object code!\r\n",
+       1},
+      {"missing",
+       "a file that does not exist",
+       {"1", "missing.sc"},
+       "",
+       "",
+       0,
+       "UTC",
+       "",
+       "ERROR! Cannot open input file!\r\n",
+       1},
+      {"directory",
+       "a directory is not an input file",
+       {"1", "."},
+       "",
+       "",
+       0,
+       "UTC",
+       "",
+       "ERROR! Cannot open input file!\r\n",
+       1},
+      {"encrypted",
+       "a script that begins with 0x80 is refused with no line end",
+       {"14", "enc.sc"},
+       "encrypted.sc",
+       "enc.sc",
+       kJune18Noon,
+       "UTC",
+       "",
+       "  File is encrypted!",
+       1},
+      {"encrypted-other-code",
+       "the same file as another object is formatted",
+       {"9", "enc.sc"},
+       "encrypted.sc",
+       "enc.sc",
+       kJune18Noon,
+       "UTC",
+       crlf(header_line("PARADOX Other file: Enc.sc", "18-Jun-1992") + "\n") + "\x80\x13\x7f\x02garbled\f",
+       "",
+       0},
+      {"numbered",
+       "a script listing numbered, with tabs, a wrap, form feeds, CR LF and an end mark",
+       {"14", "listing.sc", "Ledger update"},
+       "listing.sc",
+       "listing.sc",
+       kJune18Noon,
+       "UTC",
+       "@listing.14.out",
+       "",
+       0},
+      {"plain",
+       "the same listing without line numbers",
+       {"4", "listing.sc"},
+       "listing.sc",
+       "listing.sc",
+       kJune18Noon,
+       "UTC",
+       "@listing.4.out",
+       "",
+       0},
+      {"empty-arguments",
+       "empty arguments are dropped, so the run has no description",
+       {"", "4", "listing.sc", ""},
+       "listing.sc",
+       "listing.sc",
+       kJune18Noon,
+       "UTC",
+       "@listing.4.out",
+       "",
+       0},
+  };
+  for (const auto& c : cases) {
+    check(c);
+    fs::remove_all(directory_);
+    fs::create_directory(directory_);
+  }
+}
+
+TEST_F(Program, DateFollowsTheChildsTimeZone) {
+  write_file(directory_ / "empty.txt", "");
+  struct Row {
+    std::time_t mtime;
+    const char* tz;
+    const char* date;
+  };
+  const Row rows[] = {
+      {kJan4LateEvening, "UTC", " 4-Jan-1993"}, {kJan4LateEvening, "JST-9", " 5-Jan-1993"},
+      {kJune18Noon, "EST5", "18-Jun-1992"},     {0, "UTC", " 1-Jan-1980"}, // before the dates a date word holds
+      {4354819200, "UTC", "31-Dec-2107"},                                  // 2108-01-01: after them
+  };
+  for (const auto& row : rows) {
+    timespec times[2] = {{row.mtime, 0}, {row.mtime, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (directory_ / "empty.txt").c_str(), times, 0), 0);
+    Child child = run_child(directory_, {"1", "empty.txt"}, row.tz);
+    std::string expected = crlf(header_line("PARADOX Table: Empty.txt", row.date) + "\n") + "\f";
+    EXPECT_EQ(child.exit_code, 0) << row.tz;
+    EXPECT_TRUE(child.out == expected) << row.tz << " " << row.mtime << "\n" << difference(child.out, expected);
+    EXPECT_EQ(child.err, "");
+  }
+}
+
+TEST_F(Program, NothingIsInterpreted) {
+  fs::copy_file(g_fixtures / "encrypted.sc", directory_ / "100%.sc");
+  timespec times[2] = {{kJune18Noon, 0}, {kJune18Noon, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (directory_ / "100%.sc").c_str(), times, 0), 0);
+  Child child = run_child(directory_, {"9", "100%.sc", "50% %s %d"}, "UTC");
+  std::string expected =
+      crlf(header_line("PARADOX Other file: 100%.sc", "18-Jun-1992") + std::string(20, ' ') + "50% %s %d\n\n") +
+      "\x80\x13\x7f\x02garbled\f";
+  EXPECT_EQ(child.exit_code, 0);
+  EXPECT_TRUE(child.out == expected) << difference(child.out, expected);
+}
+
+// A full device is a failed run, not a success.
+TEST_F(Program, WriteFailureOnAFullDevice) {
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full on this system";
+  }
+  fs::copy_file(g_fixtures / "listing.sc", directory_ / "listing.sc");
+  Child child = run_child(directory_, {"14", "listing.sc"}, "UTC", "/dev/full");
+  EXPECT_EQ(child.exit_code, 1);
+  EXPECT_EQ(child.err, "ERROR! Cannot write output!\r\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s PAGINATE_BINARY FIXTURE_DIRECTORY\n", argv[0]);
+    return 2;
+  }
+  g_binary = fs::absolute(argv[1]);
+  g_fixtures = fs::absolute(argv[2]);
+  return RUN_ALL_TESTS();
+}
