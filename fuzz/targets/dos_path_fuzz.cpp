@@ -1,0 +1,135 @@
+// Split path and merge path on arbitrary text, under both sets of limits.
+#include "fuzz_check.h"
+#include "fuzz_input.h"
+
+#include "platform/dos_path.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using platform::PathLimits;
+using platform::PathParts;
+
+bool has_wildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+bool has_separator(std::string_view text) { return text.find_first_of("\\/") != std::string_view::npos; }
+bool ends_in_separator(std::string_view text) { return !text.empty() && platform::is_path_separator(text.back()); }
+
+std::string_view skip_leading_spaces(std::string_view path) {
+  std::size_t start = path.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string_view{} : path.substr(start);
+}
+
+// The flags say exactly which parts are there, and nothing else.
+void check_flags(const PathParts& parts) {
+  unsigned expected = 0;
+  if (has_wildcard(parts.name) || has_wildcard(parts.extension)) {
+    expected |= platform::kPathWildcards;
+  }
+  if (!parts.extension.empty()) {
+    expected |= platform::kPathExtension;
+  }
+  if (!parts.name.empty()) {
+    expected |= platform::kPathName;
+  }
+  if (!parts.directory.empty()) {
+    expected |= platform::kPathDirectory;
+  }
+  if (!parts.drive.empty()) {
+    expected |= platform::kPathDrive;
+  }
+  FUZZ_CHECK(parts.flags == expected);
+}
+
+// Each part has its own shape and stays within its limit; together they are
+// no longer than the text they came from.
+void check_shape(const PathParts& parts, std::string_view path, PathLimits limits) {
+  FUZZ_CHECK(parts.drive.empty() || (parts.drive.size() == 2 && parts.drive[1] == ':'));
+  FUZZ_CHECK(parts.directory.size() <= limits.directory);
+  FUZZ_CHECK(parts.name.size() <= platform::kNameLimit);
+  FUZZ_CHECK(parts.extension.size() <= platform::kExtensionLimit);
+  FUZZ_CHECK(parts.extension.empty() || parts.extension[0] == '.');
+  FUZZ_CHECK(parts.extension.find('.', 1) == std::string::npos);
+  FUZZ_CHECK(!has_separator(parts.name) && !has_separator(parts.extension));
+  std::size_t total = parts.drive.size() + parts.directory.size() + parts.name.size() + parts.extension.size();
+  FUZZ_CHECK(total <= skip_leading_spaces(path).size());
+  FUZZ_CHECK(total <= limits.whole);
+  // The drive and then the directory are the text's beginning, as far as they
+  // go; with nothing cut from the directory the name follows it, and there is
+  // an extension exactly when a dot does.
+  std::string_view rest = skip_leading_spaces(path);
+  FUZZ_CHECK(rest.substr(0, parts.drive.size()) == parts.drive);
+  rest.remove_prefix(parts.drive.size());
+  FUZZ_CHECK(rest.substr(0, parts.directory.size()) == parts.directory);
+  if (limits.whole == platform::kHostPathLimits.whole) {
+    rest.remove_prefix(parts.directory.size());
+    FUZZ_CHECK(rest.substr(0, parts.name.size()) == parts.name);
+    FUZZ_CHECK(parts.extension.empty() == (rest.find('.') == std::string_view::npos));
+  }
+}
+
+// A directory that ends in "." or ".." gets a separator from merge, and a
+// part that was cut cannot come back; every other split merges to the text.
+bool merges_back(const PathParts& parts, std::string_view path, PathLimits limits) {
+  std::string_view text = skip_leading_spaces(path);
+  if (text.size() > limits.whole) {
+    return false;
+  }
+  if (!parts.directory.empty() && !ends_in_separator(parts.directory)) {
+    return false;
+  }
+  std::size_t total = parts.drive.size() + parts.directory.size() + parts.name.size() + parts.extension.size();
+  return total == text.size();
+}
+
+void check_split(std::string_view path, PathLimits limits, char separator) {
+  PathParts parts = platform::split_path(path, limits);
+  check_flags(parts);
+  check_shape(parts, path, limits);
+
+  std::string merged = platform::merge_path(parts, separator);
+  if (merges_back(parts, path, limits)) {
+    FUZZ_CHECK(merged == skip_leading_spaces(path));
+  }
+
+  // A second split of the merged path finds the same parts; a directory that
+  // ended in "." or ".." now ends in the separator merge gave it.
+  if (limits.whole == platform::kHostPathLimits.whole) {
+    PathParts again = platform::split_path(merged, limits);
+    std::string directory = parts.directory;
+    if (!directory.empty() && !ends_in_separator(directory)) {
+      directory += separator;
+    }
+    FUZZ_CHECK(again.drive == parts.drive);
+    FUZZ_CHECK(again.directory == directory);
+    FUZZ_CHECK(again.name == parts.name);
+    FUZZ_CHECK(again.extension == parts.extension);
+  }
+}
+
+// The old limits give the parts of the first 80 characters, with the
+// directory cut at 65: the same split, only shorter.
+void check_limits_only_cut(std::string_view path) {
+  std::string_view text = skip_leading_spaces(path);
+  PathParts dos = platform::split_path(path, platform::kDosPathLimits);
+  PathParts host = platform::split_path(text.substr(0, platform::kDosPathLimits.whole));
+  FUZZ_CHECK(dos.drive == host.drive);
+  FUZZ_CHECK(dos.directory == host.directory.substr(0, platform::kDosPathLimits.directory));
+  FUZZ_CHECK(dos.name == host.name);
+  FUZZ_CHECK(dos.extension == host.extension);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::FuzzInput input(data, size);
+  char separator = input.flag() ? '\\' : '/';
+  std::string path = input.rest();
+  check_split(path, platform::kHostPathLimits, separator);
+  check_split(path, platform::kDosPathLimits, separator);
+  check_limits_only_cut(path);
+  return 0;
+}

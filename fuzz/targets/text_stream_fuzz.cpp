@@ -1,0 +1,233 @@
+// The text-mode streams on arbitrary bytes, block sizes and call patterns.
+#include "fuzz_check.h"
+#include "fuzz_input.h"
+
+#include "platform/text_stream.h"
+#include "platform_testing/memory_stream.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using platform::TextReader;
+using platform::TextWriter;
+using platform_testing::MemorySink;
+using platform_testing::MemorySource;
+
+// What a reader must give: the bytes before the first 0x1A, without CRs.
+std::string text_mode_input(std::string_view bytes) {
+  std::string result;
+  for (char c : bytes.substr(0, bytes.find('\x1A'))) {
+    if (c != '\r') {
+      result += c;
+    }
+  }
+  return result;
+}
+
+// What a writer must give: every LF as CR LF.
+std::string text_mode_output(std::string_view bytes) {
+  std::string result;
+  for (char c : bytes) {
+    if (c == '\n') {
+      result += '\r';
+    }
+    result += c;
+  }
+  return result;
+}
+
+// Cycles through the bits of a few pattern bytes, two at a time.
+class Pattern {
+public:
+  explicit Pattern(std::string bits) : bits_(bits.empty() ? std::string(1, '\0') : std::move(bits)) {}
+  unsigned next() {
+    auto byte = static_cast<unsigned char>(bits_[(step_ / 4) % bits_.size()]);
+    unsigned value = (byte >> (2 * (step_ % 4))) & 3U;
+    ++step_;
+    return value;
+  }
+
+private:
+  std::string bits_;
+  std::size_t step_ = 0;
+};
+
+// Reads to the end with get, read_run and unget mixed as the pattern says.
+std::string read_all(TextReader& reader, Pattern& pattern) {
+  std::string result;
+  while (true) {
+    unsigned step = pattern.next();
+    if (step == 1) {
+      std::string_view run = reader.read_run();
+      if (run.empty()) {
+        break;
+      }
+      FUZZ_CHECK(run.find('\r') == std::string_view::npos);
+      result += run;
+      continue;
+    }
+    int c = reader.get();
+    if (step == 2 && c != TextReader::kEnd) {
+      reader.unget(c);
+      FUZZ_CHECK(reader.get() == c);
+    }
+    if (c == TextReader::kEnd) {
+      break;
+    }
+    FUZZ_CHECK(c >= 0 && c <= 0xFF);
+    result += static_cast<char>(c);
+  }
+  // The end is for good.
+  FUZZ_CHECK(reader.get() == TextReader::kEnd);
+  FUZZ_CHECK(reader.read_run().empty());
+  return result;
+}
+
+void check_reader(const std::string& bytes, std::size_t buffer_size, std::size_t chunk, std::size_t fail_after,
+                  const std::string& pattern_bits) {
+  std::string_view readable(bytes);
+  readable = readable.substr(0, std::min(fail_after, readable.size()));
+  std::string expected = text_mode_input(readable);
+  // A source that fails is read up to the failure unless a 0x1A came first.
+  bool fails = fail_after <= bytes.size() && readable.find('\x1A') == std::string_view::npos;
+
+  MemorySource by_byte(bytes, chunk, fail_after);
+  TextReader plain(by_byte, buffer_size);
+  Pattern only_get(std::string(1, '\0'));
+  FUZZ_CHECK(read_all(plain, only_get) == expected);
+  FUZZ_CHECK(plain.failed() == fails);
+
+  MemorySource mixed_source(bytes, chunk, fail_after);
+  TextReader mixed(mixed_source, buffer_size);
+  Pattern pattern(pattern_bits);
+  FUZZ_CHECK(read_all(mixed, pattern) == expected);
+  FUZZ_CHECK(mixed.failed() == fails);
+}
+
+// A sink that keeps every block so that their sizes can be checked.
+class BlockSink final : public platform::ByteSink {
+public:
+  bool write(const char* data, std::size_t size) override {
+    FUZZ_CHECK(size > 0);
+    largest_ = std::max(largest_, size);
+    data_.append(data, size);
+    return true;
+  }
+  bool close() override {
+    ++closes_;
+    return true;
+  }
+  const std::string& data() const { return data_; }
+  std::size_t largest() const { return largest_; }
+  int closes() const { return closes_; }
+
+private:
+  std::string data_;
+  std::size_t largest_ = 0;
+  int closes_ = 0;
+};
+
+// Writes `bytes` in pieces with put, write, write_plain and repeat mixed as
+// the pattern says; `after_each` sees how much has been handed over.
+template <typename AfterEach>
+void write_all(TextWriter& writer, std::string_view bytes, Pattern& pattern, AfterEach after_each) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    unsigned method = pattern.next();
+    std::size_t piece = std::min<std::size_t>(1 + pattern.next() * 7 + pattern.next(), bytes.size() - done);
+    std::string_view text = bytes.substr(done, piece);
+    switch (method) {
+    case 0:
+      for (char c : text) {
+        writer.put(c);
+      }
+      break;
+    case 1:
+      writer.write(text);
+      break;
+    case 2:
+      if (text.find('\n') == std::string_view::npos) {
+        writer.write_plain(text.data(), text.size());
+      } else {
+        writer.write(text);
+      }
+      break;
+    default: {
+      std::size_t same = text.find_first_not_of(text[0]);
+      piece = same == std::string_view::npos ? text.size() : same;
+      writer.repeat(text[0], piece);
+      break;
+    }
+    }
+    done += piece;
+    after_each(done);
+  }
+}
+
+void check_writer(const std::string& bytes, std::size_t buffer_size, std::size_t accept,
+                  const std::string& pattern_bits) {
+  std::string expected = text_mode_output(bytes);
+  std::size_t capacity = std::max<std::size_t>(buffer_size, 2);
+
+  // Buffered: the same bytes, in blocks no larger than the buffer.
+  BlockSink buffered_sink;
+  {
+    TextWriter writer(buffered_sink, TextWriter::Buffering::kBuffered, buffer_size);
+    Pattern pattern(pattern_bits);
+    write_all(writer, bytes, pattern, [](std::size_t) {});
+    FUZZ_CHECK(writer.close());
+    FUZZ_CHECK(writer.close());
+  }
+  FUZZ_CHECK(buffered_sink.data() == expected);
+  FUZZ_CHECK(buffered_sink.largest() <= capacity);
+  FUZZ_CHECK(buffered_sink.closes() == 1);
+
+  // Unbuffered: every call has reached the sink before it returns.
+  BlockSink unbuffered_sink;
+  {
+    TextWriter writer(unbuffered_sink, TextWriter::Buffering::kUnbuffered, buffer_size);
+    Pattern pattern(pattern_bits);
+    std::string_view input(bytes);
+    write_all(writer, bytes, pattern,
+              [&](std::size_t done) { FUZZ_CHECK(unbuffered_sink.data() == text_mode_output(input.substr(0, done))); });
+    FUZZ_CHECK(writer.close());
+  }
+  FUZZ_CHECK(unbuffered_sink.data() == expected);
+
+  // A sink that fills up: the failure is reported, what arrived is the
+  // beginning of the output, and nothing is reported lost that arrived.
+  MemorySink full_sink(accept);
+  bool closed_ok = false;
+  {
+    TextWriter writer(full_sink, TextWriter::Buffering::kBuffered, buffer_size);
+    Pattern pattern(pattern_bits);
+    write_all(writer, bytes, pattern, [](std::size_t) {});
+    closed_ok = writer.close();
+    FUZZ_CHECK(writer.ok() == closed_ok);
+  }
+  FUZZ_CHECK(closed_ok == (expected.size() <= accept));
+  FUZZ_CHECK(std::string_view(expected).substr(0, full_sink.data().size()) == full_sink.data());
+  FUZZ_CHECK(!closed_ok || full_sink.data() == expected);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::FuzzInput input(data, size);
+  std::size_t reader_buffer = input.number(255); // 0 is taken as 1
+  std::size_t chunk = 1 + input.number(254);
+  std::size_t fail_after = input.flag() ? input.number(0xFFFF) : MemorySource::kNever;
+  std::size_t writer_buffer = input.number(255); // 0 and 1 are taken as 2
+  std::size_t accept = input.flag() ? input.number(0xFFFF) : MemorySink::kUnlimited;
+  std::string pattern = input.take(4);
+  std::string bytes = input.rest();
+
+  check_reader(bytes, reader_buffer, chunk, fail_after, pattern);
+  check_writer(bytes, writer_buffer, accept, pattern);
+  return 0;
+}
