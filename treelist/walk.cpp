@@ -18,12 +18,7 @@ public:
   Walker(const Listing& listing, platform::TextWriter& out, std::size_t path_limit)
       : listing_(listing), out_(out), path_limit_(path_limit) {}
 
-  WalkOutcome walk_root(Directory& root) {
-    if (listing_.root.size() > path_limit_) {
-      return WalkOutcome::kPathTooLong;
-    }
-    return walk_level(root);
-  }
+  WalkOutcome walk_root(Directory& root) { return walk_level(root); }
 
 private:
   // The length of the path of `name` in the directory being walked.
@@ -90,6 +85,10 @@ private:
 } // namespace
 
 WalkOutcome walk(platform::FileSystem& fs, const Listing& listing, platform::TextWriter& out) {
+  // A root whose path the system cannot take back gives only unusable records.
+  if (listing.root.size() > fs.path_limit()) {
+    return WalkOutcome::kPathTooLong;
+  }
   auto root = fs.open_directory(std::string(listing.root));
   if (root == nullptr) {
     return WalkOutcome::kRootUnreadable;

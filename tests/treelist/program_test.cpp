@@ -1,0 +1,605 @@
+// The built treelist run as a child process on real trees in a temporary
+// directory: records, their order, and every error with what it leaves behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kUsage = "\r\n"
+                           "TREELIST   Ver: 1.3\r\n"
+                           "Part of the SURVEYOR companion programs project\r\n"
+                           "Companion program to the Paradox application \"SURVEYOR\"\r\n"
+                           "Compiled on Jun 18 1992 with a C++20 compiler\r\n"
+                           "\r\n"
+                           "Extract all files from given directory and any sub directories\r\n"
+                           "\r\n"
+                           "Usage:\tTREELIST  rda_mode  outfile  [pathname]\r\n"
+                           "\r\n"
+                           "\trda_mode = 0   Extract filenames from current directory only\r\n"
+                           "\trda_mode = 1   Extract filenames from subdirectories also\r\n";
+
+// 18 June 1992, 5 January 2000, 1 June 1970, 4 March 2010 and 2150, at noon UTC.
+constexpr std::time_t k1992 = 708868800;
+constexpr std::time_t k2000 = 947073600;
+constexpr std::time_t k1970 = 13089600;
+constexpr std::time_t k2010 = 1267704000;
+constexpr std::time_t k2150 = 5680267200;
+
+std::string hex_around(const std::string& text, std::size_t at) {
+  std::ostringstream dump;
+  std::size_t from = at < 16 ? 0 : at - 16;
+  std::size_t to = std::min(text.size(), at + 16);
+  for (std::size_t i = from; i < to; ++i) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "%02x%s", static_cast<unsigned char>(text[i]), i == at ? "* " : " ");
+    dump << byte;
+  }
+  return dump.str();
+}
+
+// Byte for byte, with a hex dump of both sides around the first difference.
+void expect_bytes(const std::string& actual, const std::string& expected, const std::string& what) {
+  if (actual == expected) {
+    return;
+  }
+  auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+  auto at = static_cast<std::size_t>(a - actual.begin());
+  (void)e;
+  ADD_FAILURE() << what << ": first difference at byte " << at << "\n  actual:   " << hex_around(actual, at)
+                << "\n  expected: " << hex_around(expected, at) << "\n  actual text:\n"
+                << actual << "\n  expected text:\n"
+                << expected;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Result {
+  std::string out;
+  std::string err;
+  int code = -1;
+};
+
+struct Child {
+  Child(std::vector<std::string> arguments_, fs::path directory_)
+      : arguments(std::move(arguments_)), directory(std::move(directory_)) {}
+
+  std::vector<std::string> arguments;
+  fs::path directory;                     // where it starts
+  std::vector<std::string> descent;       // then, one by one, relative steps further down
+  bool remove_start_directory = false;    // and that directory removed under it
+  std::optional<rlim_t> descriptor_limit; // open files allowed
+  bool unprivileged = false;              // run as nobody, so permissions hold
+};
+
+class TreelistProgram : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* binary = std::getenv("TREELIST_BINARY");
+    ASSERT_NE(binary, nullptr) << "TREELIST_BINARY names the program under test";
+    binary_ = binary;
+    char pattern[] = "/tmp/treelist_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    base_ = fs::canonical(pattern);
+    root_ = base_ / "root";
+    fs::create_directory(root_);
+  }
+
+  void TearDown() override { remove_tree(base_); }
+
+  // Removes by descriptor, since some trees here are too deep for paths.
+  static void remove_below(int fd) {
+    DIR* stream = fdopendir(dup(fd));
+    if (stream == nullptr) {
+      return;
+    }
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(stream)) {
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+        names.emplace_back(entry->d_name);
+      }
+    }
+    closedir(stream);
+    for (const std::string& name : names) {
+      struct stat status {};
+      if (fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)) {
+        fchmodat(fd, name.c_str(), 0700, 0);
+        int inner = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        if (inner >= 0) {
+          remove_below(inner);
+          close(inner);
+        }
+        unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+      } else {
+        unlinkat(fd, name.c_str(), 0);
+      }
+    }
+  }
+  static void remove_tree(const fs::path& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+      remove_below(fd);
+      close(fd);
+    }
+    rmdir(path.c_str());
+  }
+
+  static void set_time(const fs::path& path, std::time_t when) {
+    timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+  }
+
+  void make_file(const fs::path& relative, std::uint64_t size, std::time_t when = k1992) {
+    fs::path path = root_ / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        << std::string(static_cast<std::size_t>(std::min<std::uint64_t>(size, 64)), 'x');
+    if (size > 64) {
+      fs::resize_file(path, size); // sparse, so 3 GiB costs nothing
+    }
+    set_time(path, when);
+  }
+
+  // `depth` directories named `name`, one inside the other, below `top`, with
+  // one file at the bottom; built by descriptor, as the path may outgrow PATH_MAX.
+  static void make_chain(const fs::path& top, int depth, const std::string& name) {
+    int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < depth; ++i) {
+      ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+      int inner = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+      close(fd);
+      ASSERT_GE(inner, 0);
+      fd = inner;
+    }
+    int file = openat(fd, "bottom.txt", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    close(file);
+    timespec times[2] = {{k1992, 0}, {k1992, 0}};
+    utimensat(fd, "bottom.txt", times, 0);
+    close(fd);
+  }
+
+  Result run(const Child& child) {
+    fs::path out_path = base_ / "stdout";
+    fs::path err_path = base_ / "stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+      int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+        _exit(126);
+      }
+      close(out);
+      close(err);
+      if (child.unprivileged && (setgid(65534) != 0 || setuid(65534) != 0)) {
+        _exit(125);
+      }
+      if (chdir(child.directory.c_str()) != 0) {
+        _exit(124);
+      }
+      for (const std::string& step : child.descent) {
+        if (chdir(step.c_str()) != 0) {
+          _exit(123);
+        }
+      }
+      if (child.remove_start_directory && rmdir(child.directory.c_str()) != 0) {
+        _exit(122);
+      }
+      if (child.descriptor_limit) {
+        rlimit limit{*child.descriptor_limit, *child.descriptor_limit};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+          _exit(121);
+        }
+      }
+      std::vector<char*> argv{const_cast<char*>(binary_.c_str())};
+      for (const std::string& argument : child.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      }
+      argv.push_back(nullptr);
+      char tz[] = "TZ=UTC";
+      char* environment[] = {tz, nullptr};
+      execve(binary_.c_str(), argv.data(), environment);
+      _exit(127);
+    }
+    Result result;
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "the program must not crash";
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    EXPECT_LT(result.code, 121) << "the child could not be set up";
+    result.out = read_file(out_path);
+    result.err = read_file(err_path);
+    return result;
+  }
+
+  Result run_in_root(std::vector<std::string> arguments) { return run(Child{std::move(arguments), root_}); }
+
+  std::string binary_;
+  fs::path base_; // the root and the captured streams
+  fs::path root_; // the tree under test
+};
+
+// A whole listing file, its records sorted, so that the set of records can be
+// compared whatever order the file system gives.
+std::vector<std::string> records_of(const std::string& listing) {
+  std::vector<std::string> records;
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    std::size_t end = listing.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "the listing does not end with CR LF";
+      break;
+    }
+    records.push_back(listing.substr(start, end - start));
+    start = end + 2;
+  }
+  return records;
+}
+
+std::string sorted_text(std::vector<std::string> records) {
+  std::sort(records.begin(), records.end());
+  std::string text;
+  for (const std::string& record : records) {
+    text += record + "\n";
+  }
+  return text;
+}
+
+// The directory field of a record: between the first pair of quotes.
+std::string directory_field(const std::string& record) {
+  std::size_t end = record.find("\",\"", 2);
+  return end == std::string::npos ? std::string() : record.substr(2, end - 2);
+}
+
+// A directory's own files come first, then each subdirectory's whole subtree,
+// one after the other: once the walk has left a directory it never comes back.
+void expect_depth_first_order(const std::vector<std::string>& records) {
+  std::vector<std::string> finished;
+  std::string current = "";
+  for (const std::string& record : records) {
+    std::string directory = directory_field(record);
+    if (directory == current) {
+      continue;
+    }
+    // Leaving `current` for `directory`: every directory of `current` that is
+    // not an ancestor of `directory` is done for good.
+    std::string ancestor = current;
+    while (!ancestor.empty() && directory.rfind(ancestor, 0) != 0) {
+      finished.push_back(ancestor);
+      std::size_t cut = ancestor.find_last_of('/', ancestor.size() - 2);
+      ancestor = cut == std::string::npos ? "" : ancestor.substr(0, cut + 1);
+    }
+    EXPECT_TRUE(std::find(finished.begin(), finished.end(), directory) == finished.end())
+        << "records of " << directory << " come after the walk had left it";
+    EXPECT_FALSE(current.rfind(directory, 0) == 0 && directory != current)
+        << "files of " << directory << " come after those of its subdirectory " << current;
+    current = directory;
+  }
+}
+
+class ListingTree : public TreelistProgram {
+protected:
+  void SetUp() override {
+    TreelistProgram::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    make_file("README.TXT", 5);
+    make_file("archive.tar.gz", 20, k2010);
+    make_file("noext", 0, k1970);
+    make_file(".bashrc", 3);
+    make_file("say \"hi\", ok.txt", 1);
+    make_file("big.bin", 3221225472u, k2010);
+    make_file("future.dat", 1, k2150);
+    make_file("LIST.CSV", 9);
+    ASSERT_EQ(mkfifo((root_ / "pipe").c_str(), 0600), 0);
+    set_time(root_ / "pipe", k1992);
+    fs::create_symlink("README.TXT", root_ / "to_readme");
+    fs::create_symlink("nowhere", root_ / "dangling");
+    set_time(root_ / "dangling", k1992);
+    fs::create_symlink("loop", root_ / "loop");
+    set_time(root_ / "loop", k1992);
+    make_file("sub/a.c", 10);
+    make_file("sub/list.csv", 2);
+    make_file("sub/deep/notes", 0, k2000);
+    fs::create_directory_symlink("..", root_ / "sub" / "up");
+    make_file("OLD.DIR/f.txt", 4);
+    make_file(".git/config", 8);
+    fs::create_directory(root_ / "empty");
+    fs::create_directory_symlink("sub", root_ / "lsub");
+  }
+
+  // The records of the search root's own files in a listing named list.csv.
+  const std::vector<std::string> root_records = {
+      R"(,"","Readme","txt",06/18/92,5)",
+      R"(,"","Archive","tar.gz",03/04/110,20)",
+      R"(,"","Noext","",01/01/80,0)",
+      R"(,"",".bashrc","",06/18/92,3)",
+      R"(,"","Say ""hi"", ok","txt",06/18/92,1)",
+      R"(,"","Big","bin",03/04/110,3221225472)",
+      R"(,"","Future","dat",12/31/207,1)",
+      R"(,"","List","csv",06/18/92,9)",
+      R"(,"","Pipe","",06/18/92,0)",
+      R"(,"","To_readme","",06/18/92,5)",
+      R"(,"","Dangling","",06/18/92,7)",
+      R"(,"","Loop","",06/18/92,4)",
+  };
+  const std::vector<std::string> tree_records = {
+      R"(,"sub/","A","c",06/18/92,10)",
+      R"(,"sub/","List","csv",06/18/92,2)",
+      R"(,"sub/deep/","Notes","",01/05/100,0)",
+      R"(,"OLD.DIR/","F","txt",06/18/92,4)",
+  };
+};
+
+TEST_F(ListingTree, WholeTreeListsEveryFileOnceInDepthFirstOrder) {
+  Result result = run_in_root({"1", "list.csv"});
+  EXPECT_EQ(result.code, 0);
+  expect_bytes(result.err, "", "stderr");
+  expect_bytes(result.out, "", "stdout");
+  std::string listing = read_file(root_ / "list.csv");
+  std::vector<std::string> records = records_of(listing);
+  std::vector<std::string> expected = root_records;
+  expected.insert(expected.end(), tree_records.begin(), tree_records.end());
+  expect_bytes(sorted_text(records), sorted_text(expected), "the records, sorted");
+  expect_depth_first_order(records);
+}
+
+TEST_F(ListingTree, RootOnlyListsTheSearchRootsOwnFiles) {
+  Result result = run_in_root({"0", "list.csv"});
+  EXPECT_EQ(result.code, 0);
+  expect_bytes(result.err, "", "stderr");
+  expect_bytes(sorted_text(records_of(read_file(root_ / "list.csv"))), sorted_text(root_records), "the records");
+}
+
+TEST_F(ListingTree, TheModeIsTheArgumentsLeadingNumber) {
+  struct Case {
+    const char* mode;
+    bool whole_tree;
+  };
+  for (const Case& c : {Case{"x", false}, Case{"0abc", false}, Case{" +1", true}, Case{"1x", true}}) {
+    Result result = run_in_root({c.mode, "list.csv"});
+    EXPECT_EQ(result.code, 0) << c.mode;
+    std::size_t records = records_of(read_file(root_ / "list.csv")).size();
+    EXPECT_EQ(records, root_records.size() + (c.whole_tree ? tree_records.size() : 0)) << c.mode;
+  }
+}
+
+TEST_F(ListingTree, EveryFormOfTheSearchPathGivesTheSameRoot) {
+  Result reference = run_in_root({"1", (base_ / "expected.csv").string(), "sub"});
+  ASSERT_EQ(reference.code, 0);
+  std::string expected = read_file(base_ / "expected.csv");
+  expect_bytes(sorted_text(records_of(expected)),
+               sorted_text({R"(,"","A","c",06/18/92,10)", R"(,"","List","csv",06/18/92,2)",
+                            R"(,"deep/","Notes","",01/05/100,0)"}),
+               "the records of sub");
+  const std::string forms[] = {"sub/", "./sub//", "sub/deep/..", "lsub", (root_ / "lsub").string(), "OLD.DIR/../sub"};
+  for (const std::string& form : forms) {
+    Result result = run_in_root({"1", (base_ / "again.csv").string(), form});
+    EXPECT_EQ(result.code, 0) << form;
+    expect_bytes(read_file(base_ / "again.csv"), expected, "search path " + form);
+  }
+  Result from_below = run(Child{{"1", (base_ / "again.csv").string(), ".."}, root_ / "sub" / "deep"});
+  EXPECT_EQ(from_below.code, 0);
+  expect_bytes(read_file(base_ / "again.csv"), expected, "search path .. from sub/deep");
+}
+
+TEST_F(ListingTree, TheOutputFileIsLeftOutUnderAnyNameAndOnlyItself) {
+  struct Case {
+    const char* what;
+    std::string outfile; // relative to the root, where the run starts
+    std::string leftout; // how its record would begin
+    std::size_t others;  // records of other files that begin so
+  };
+  const Case cases[] = {
+      {"a long name that the path split would cut", "a_rather_long_listing_name.records",
+       R"(,"","A_rather_long_listing_name","records",)", 0},
+      {"in a subdirectory of the search root", "sub/deep/out.csv", R"(,"sub/deep/","Out","csv",)", 0},
+      {"reached through a link to its directory", "lsub/out.csv", R"(,"sub/","Out","csv",)", 0},
+      {"beside a file whose name differs only in case", "list.csv", R"(,"","List","csv",)", 1},
+  };
+  for (const Case& c : cases) {
+    Result result = run_in_root({"1", c.outfile, root_.string()});
+    EXPECT_EQ(result.code, 0) << c.what;
+    std::string listing = read_file(root_ / c.outfile);
+    std::vector<std::string> records = records_of(listing);
+    auto begins = [&](const std::string& record) { return record.rfind(c.leftout, 0) == 0; };
+    EXPECT_EQ(static_cast<std::size_t>(std::count_if(records.begin(), records.end(), begins)), c.others)
+        << c.what << "\n"
+        << listing;
+    // Everything else is there, LIST.CSV and sub/list.csv among them.
+    EXPECT_EQ(records.size(), root_records.size() + tree_records.size()) << c.what << "\n" << listing;
+    fs::remove(root_ / c.outfile);
+  }
+}
+
+TEST_F(TreelistProgram, ArgumentChecksAndTheirSideEffects) {
+  std::ofstream(root_ / "existing.csv") << "what was here before";
+  std::ofstream(root_ / "file.txt") << "x";
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string err;
+    int code;
+    const char* file;  // the output file's name in the root
+    bool file_remains; // after the run
+  };
+  const Case cases[] = {
+      {"no arguments: the usage text", {}, kUsage, 0, "out.csv", false},
+      {"one argument: a bell, and no usage text", {"1"}, "*ERROR* Insufficient arguments!\a\r\n", 1, "out.csv", false},
+      {"mode 2: nothing created", {"2", "out.csv"}, "*ERROR* Invalid RDA mode\r\n", 1, "out.csv", false},
+      {"mode -1: nothing created", {"-1", "out.csv"}, "*ERROR* Invalid RDA mode\r\n", 1, "out.csv", false},
+      {"mode 65537 saturates instead of wrapping to 1",
+       {"65537", "out.csv"},
+       "*ERROR* Invalid RDA mode\r\n",
+       1,
+       "out.csv",
+       false},
+      {"an output file in a missing directory: usage text, then its name as typed",
+       {"1", "./missing//out.csv"},
+       kUsage + "*ERROR* Could not open output file <./missing//out.csv>\r\n",
+       1,
+       "out.csv",
+       false},
+      {"an output file that is a directory",
+       {"1", "."},
+       kUsage + "*ERROR* Could not open output file <.>\r\n",
+       1,
+       "out.csv",
+       false},
+      {"an unknown search path empties the old file, then deletes it",
+       {"1", "existing.csv", "no-such-dir"},
+       "*ERROR* Search path unknown\r\n",
+       1,
+       "existing.csv",
+       false},
+      {"a search path that is a file",
+       {"1", "out.csv", "file.txt"},
+       "*ERROR* Search path unknown\r\n",
+       1,
+       "out.csv",
+       false},
+      {"a search path too long for the system",
+       {"1", "out.csv", std::string(5000, 'a')},
+       "*ERROR* Search path unknown\r\n",
+       1,
+       "out.csv",
+       false},
+      {"arguments past the third are ignored", {"0", "out.csv", ".", "extra", "more"}, "", 0, "out.csv", true},
+  };
+  for (const Case& c : cases) {
+    Result result = run_in_root(c.arguments);
+    EXPECT_EQ(result.code, c.code) << c.what;
+    expect_bytes(result.out, "", std::string(c.what) + ": stdout");
+    expect_bytes(result.err, c.err, std::string(c.what) + ": stderr");
+    EXPECT_EQ(fs::exists(root_ / c.file), c.file_remains) << c.what;
+  }
+}
+
+TEST_F(TreelistProgram, TheDeleteAfterAnErrorSparesWhatTheRunDidNotCreate) {
+  Result result = run_in_root({"1", "/dev/null", "no-such-dir"});
+  EXPECT_EQ(result.code, 1);
+  expect_bytes(result.err, "*ERROR* Search path unknown\r\n", "stderr");
+  struct stat status {};
+  ASSERT_EQ(lstat("/dev/null", &status), 0) << "/dev/null is still there";
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+TEST_F(TreelistProgram, AFailedWriteIsAnError) {
+  std::ofstream(root_ / "file.txt") << "x";
+  Result result = run_in_root({"0", "/dev/full"});
+  EXPECT_EQ(result.code, 1);
+  expect_bytes(result.err, "*ERROR* Could not write output file </dev/full>\r\n", "stderr");
+  struct stat status {};
+  ASSERT_EQ(lstat("/dev/full", &status), 0) << "/dev/full is still there";
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+TEST_F(TreelistProgram, AnEmptyDirectoryGivesAnEmptyListing) {
+  fs::create_directory(root_ / "empty");
+  Result result = run_in_root({"1", (base_ / "out.csv").string(), "empty"});
+  EXPECT_EQ(result.code, 0);
+  expect_bytes(result.err, "", "stderr");
+  EXPECT_TRUE(fs::exists(base_ / "out.csv"));
+  EXPECT_EQ(fs::file_size(base_ / "out.csv"), 0u);
+}
+
+TEST_F(TreelistProgram, PathsPastTheSystemsLimitAreRefusedAndTheListingDeleted) {
+  std::string name(200, 'd');
+  make_chain(root_, 25, name); // 25 levels of 201 characters: past 4096
+  make_file("top.txt", 1);
+
+  Result deep = run_in_root({"1", "out.csv"});
+  EXPECT_EQ(deep.code, 1);
+  expect_bytes(deep.err, "*ERROR* Path too long\r\n", "a tree too deep for its paths");
+  EXPECT_FALSE(fs::exists(root_ / "out.csv"));
+
+  Result shallow = run_in_root({"0", "out.csv"});
+  EXPECT_EQ(shallow.code, 0) << "the root's own files have short paths";
+  expect_bytes(read_file(root_ / "out.csv"), ",\"\",\"Top\",\"txt\",06/18/92,1\r\n", "mode 0 listing");
+
+  Child started_deep{{"0", (base_ / "deep.csv").string()}, root_};
+  started_deep.descent.assign(25, name);
+  Result below = run(started_deep);
+  EXPECT_EQ(below.code, 1);
+  expect_bytes(below.err, "*ERROR* Path too long\r\n", "a start directory past the limit");
+  EXPECT_FALSE(fs::exists(base_ / "deep.csv"));
+}
+
+TEST_F(TreelistProgram, RunningOutOfDescriptorsIsAnErrorNotAShorterListing) {
+  make_chain(root_, 40, "d");
+  Child roomy{{"1", (base_ / "out.csv").string(), root_.string()}, root_};
+  roomy.descriptor_limit = 64;
+  Result enough = run(roomy);
+  EXPECT_EQ(enough.code, 0);
+  std::string deepest;
+  for (int i = 0; i < 40; ++i) {
+    deepest += "d/";
+  }
+  expect_bytes(read_file(base_ / "out.csv"), ",\"" + deepest + "\",\"Bottom\",\"txt\",06/18/92,0\r\n",
+               "forty levels, no part of the path cut");
+
+  Child tight = roomy;
+  tight.descriptor_limit = 20;
+  Result short_of = run(tight);
+  EXPECT_EQ(short_of.code, 1);
+  expect_bytes(short_of.err, "*ERROR* Directory tree too deep\r\n", "stderr");
+  EXPECT_FALSE(fs::exists(base_ / "out.csv"));
+}
+
+TEST_F(TreelistProgram, AStartDirectoryThatIsGoneIsAnError) {
+  fs::create_directory(root_ / "gone");
+  Child child{{"1", (base_ / "out.csv").string(), root_.string()}, root_ / "gone"};
+  child.remove_start_directory = true;
+  Result result = run(child);
+  EXPECT_EQ(result.code, 1);
+  expect_bytes(result.err, "*ERROR* Current directory unknown\r\n", "stderr");
+  EXPECT_FALSE(fs::exists(base_ / "out.csv")) << "nothing is created";
+}
+
+TEST_F(TreelistProgram, UnreadableDirectories) {
+  // Permissions bind only a user without privileges; the child runs as one.
+  fs::permissions(base_, fs::perms::all);
+  fs::permissions(root_, fs::perms::all);
+  make_file("seen.txt", 1);
+  make_file("locked/hidden.txt", 1);
+  fs::permissions(root_ / "locked", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+
+  Child child{{"1", "out.csv"}, root_};
+  child.unprivileged = geteuid() == 0;
+  Result walked = run(child);
+  EXPECT_EQ(walked.code, 0);
+  expect_bytes(read_file(root_ / "out.csv"), ",\"\",\"Seen\",\"txt\",06/18/92,1\r\n",
+               "a subdirectory that cannot be read holds nothing to list");
+
+  child.arguments = {"1", "out.csv", "locked"};
+  Result refused = run(child);
+  EXPECT_EQ(refused.code, 1);
+  expect_bytes(refused.err, "*ERROR* Search path unreadable\r\n", "a search root that cannot be read");
+  EXPECT_FALSE(fs::exists(root_ / "out.csv"));
+}
+
+} // namespace
