@@ -192,9 +192,16 @@ void check_writer(const std::string& bytes, std::size_t buffer_size, std::size_t
   {
     TextWriter writer(unbuffered_sink, TextWriter::Buffering::kUnbuffered, buffer_size);
     Pattern pattern(pattern_bits);
-    std::string_view input(bytes);
-    write_all(writer, bytes, pattern,
-              [&](std::size_t done) { FUZZ_CHECK(unbuffered_sink.data() == text_mode_output(input.substr(0, done))); });
+    // With the whole output checked at the end, its length after each call
+    // shows that the call's bytes, and no more, have arrived.
+    std::size_t counted = 0;
+    std::size_t output_length = 0;
+    write_all(writer, bytes, pattern, [&](std::size_t done) {
+      for (; counted < done; ++counted) {
+        output_length += bytes[counted] == '\n' ? 2 : 1;
+      }
+      FUZZ_CHECK(unbuffered_sink.data().size() == output_length);
+    });
     FUZZ_CHECK(writer.close());
   }
   FUZZ_CHECK(unbuffered_sink.data() == expected);
