@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scrnsnap_testing {
+
+// How the program is started: its arguments, changes to the environment
+// (a value of nullopt removes the setting), where standard output goes, and
+// the terminal it runs under.
+struct Launch {
+  std::vector<std::string> arguments;
+  std::map<std::string, std::optional<std::string>> environment;
+  std::string output_path; // empty: captured
+  bool new_session = false;
+  std::string controlling_terminal; // made the controlling terminal of a new session
+};
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int exit_code = -1;
+};
+
+// The child's exit code when the controlling terminal could not be taken.
+inline constexpr int kNoTerminal = 77;
+
+// Runs the program as a child process with standard input on /dev/null,
+// SCRNSNAP_SCREEN removed and TZ=UTC unless `launch` says otherwise.
+Outcome run_program(const std::string& program, const Launch& launch);
+
+// Empty when both are equal; otherwise the offset of the first difference
+// and a hex dump of both around it.
+std::string difference(const std::string& expected, const std::string& actual);
+
+std::string read_file(const std::string& path);
+// The value of an environment setting that the test needs, or empty.
+std::string setting(const char* name);
+
+} // namespace scrnsnap_testing
