@@ -94,6 +94,17 @@ struct Child {
   bool unprivileged = false;              // run as nobody, so permissions hold
 };
 
+// Whether a child can become nobody, as the permission tests need when they
+// run with privileges.
+bool can_drop_privileges() {
+  pid_t pid = fork();
+  if (pid == 0) {
+    _exit(setgid(65534) == 0 && setuid(65534) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class TreelistProgram : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -509,6 +520,9 @@ TEST_F(TreelistProgram, TheDeleteAfterAnErrorSparesWhatTheRunDidNotCreate) {
 }
 
 TEST_F(TreelistProgram, AFailedWriteIsAnError) {
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full on this machine";
+  }
   std::ofstream(root_ / "file.txt") << "x";
   Result result = run_in_root({"0", "/dev/full"});
   EXPECT_EQ(result.code, 1);
@@ -590,6 +604,9 @@ TEST_F(TreelistProgram, UnreadableDirectories) {
 
   Child child{{"1", "out.csv"}, root_};
   child.unprivileged = geteuid() == 0;
+  if (child.unprivileged && !can_drop_privileges()) {
+    GTEST_SKIP() << "running with privileges that cannot be given up here";
+  }
   Result walked = run(child);
   EXPECT_EQ(walked.code, 0);
   expect_bytes(read_file(root_ / "out.csv"), ",\"\",\"Seen\",\"txt\",06/18/92,1\r\n",
