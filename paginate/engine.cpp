@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -11,6 +12,7 @@ constexpr int kPageLines = 63;
 constexpr int kTabWidth = 8;
 constexpr int kTextColumn = 6; // where text begins behind a line number or an indent
 constexpr std::string_view kContinuationIndent = "      ";
+constexpr std::string_view kSpaces = "        "; // the most a tab gives
 
 constexpr char kBackspace = 0x08;
 constexpr char kTab = 0x09;
@@ -21,17 +23,27 @@ constexpr char kFormFeed = 0x0C;
 // take one column.
 constexpr bool is_layout_byte(unsigned char c) { return c < 13 && ((0x1700u >> c) & 1u) != 0; }
 
-// How many of the first `size` bytes are ordinary text. Eight bytes at a time
-// while none of them is below 13, which no layout byte passes.
+// How many of the first `size` bytes are ordinary text. Eight bytes at a time:
+// the lowest byte flagged below 13 is the first such byte, and only those can
+// be layout bytes.
 std::size_t ordinary_prefix(const char* data, std::size_t size) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighBits = 0x8080808080808080u;
   std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    if (((word - kOnes * 13) & ~word & kHighBits) != 0) {
-      break;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (i + 8 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      std::uint64_t low = (word - kOnes * 13) & ~word & kHighBits;
+      if (low == 0) {
+        i += 8;
+        continue;
+      }
+      std::size_t at = i + static_cast<std::size_t>(std::countr_zero(low)) / 8;
+      if (is_layout_byte(static_cast<unsigned char>(data[at]))) {
+        return at;
+      }
+      i = at + 1;
     }
   }
   while (i < size && !is_layout_byte(static_cast<unsigned char>(data[i]))) {
@@ -180,7 +192,17 @@ private:
       wrap_check();
       int n = numbered_ && column_ > kTextColumn ? kTabWidth - (column_ - kTextColumn) % kTabWidth
                                                  : kTabWidth - column_ % kTabWidth;
-      for (int i = 0; i < n; ++i) {
+      // The first space settles a pending break and the line number; the
+      // rest go out in one piece when they all stay before the wrap.
+      wrap_check();
+      emit(' ');
+      ++column_;
+      if (column_ + n - 1 <= kLineWidth) {
+        out_.write_plain(kSpaces.data(), static_cast<std::size_t>(n - 1));
+        column_ += n - 1;
+        break;
+      }
+      for (int i = 1; i < n; ++i) {
         wrap_check();
         emit(' ');
         ++column_;
