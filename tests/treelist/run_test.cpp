@@ -137,7 +137,7 @@ template <typename Setup> Outcome run(const platform::Arguments& arguments, Setu
 
 void no_setup(FakeFileSystem&) {}
 
-TEST(Run, SideEffectsComeInTheirOrderOnEveryWayOut) {
+TEST(TreelistRun, SideEffectsComeInTheirOrderOnEveryWayOut) {
   struct Case {
     const char* what;
     platform::Arguments arguments;
@@ -194,7 +194,7 @@ TEST(Run, SideEffectsComeInTheirOrderOnEveryWayOut) {
   }
 }
 
-TEST(Run, AFailedWriteStopsTheWalkAtOnce) {
+TEST(TreelistRun, AFailedWriteStopsTheWalkAtOnce) {
   Outcome outcome = run({"0", "list.csv", "/data"}, [](FakeFileSystem& fs) {
     // Enough records to fill the buffer more than twice over.
     for (int i = 0; i < 6000; ++i) {
