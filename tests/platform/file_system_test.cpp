@@ -28,7 +28,7 @@ protected:
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  void write_file(const fs::path& path, const std::string& data, std::time_t mtime = 0) {
+  static void write_file(const fs::path& path, const std::string& data, std::time_t mtime = 0) {
     std::ofstream(path, std::ios::binary) << data;
     if (mtime != 0) {
       timeval times[2] = {{mtime, 0}, {mtime, 0}};
@@ -155,7 +155,8 @@ TEST_F(HostFileSystem, SearchReadsLargeDirectoriesAgainAfterARewind) {
   auto directory = host_file_system().open_directory(root_.string());
   ASSERT_NE(directory, nullptr);
   for (int pass = 0; pass < 2; ++pass) {
-    std::size_t files = 0, directories = 0;
+    std::size_t files = 0;
+    std::size_t directories = 0;
     FindEntry entry;
     while (directory->next(kAttrAll, EntryDetail::kFullForFiles, entry) == SearchStep::kFound) {
       if (entry.attributes & kAttrDirectory) {

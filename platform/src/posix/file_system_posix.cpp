@@ -161,7 +161,7 @@ private:
   // Fills `entry` and tells whether it matches `mask`. One stat at most: the
   // kind of most entries comes with the name, and a stat is made only for the
   // details asked for or for a kind the name does not tell.
-  bool classify(const char* name, unsigned char type, std::uint8_t mask, EntryDetail detail, FindEntry& entry) {
+  bool classify(const char* name, unsigned char type, std::uint8_t mask, EntryDetail detail, FindEntry& entry) const {
     std::uint8_t attributes = name[0] == '.' ? kAttrHidden : 0;
     struct stat status {};
     bool have_status = false;
