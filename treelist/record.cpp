@@ -68,7 +68,7 @@ void write_record(platform::TextWriter& out, const ListingRecord& record) {
   out.put(',');
 
   char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, record.size).ptr;
+  char* end = std::to_chars(digits, digits + sizeof digits, record.size).ptr;
   out.write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   out.put('\n');
 }
