@@ -7,6 +7,8 @@
 #include "platform/environment.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace scrnsnap {
