@@ -204,6 +204,25 @@ TEST(Engine, LineNumbersPastFiveDigitsTakeTheColumnsTheyNeed) {
   EXPECT_NE(out.text.find("\n99999 \n100000 \n"), std::string::npos);
 }
 
+// The engine ends the pages where the input broke off; telling the user is
+// the caller's part, through the reader's failed().
+TEST(Engine, ReadErrorEndsTheInputWithTheFinalFormFeed) {
+  PageHeader header(1, "T.TXT", "", kDate);
+  MemorySource source("abc\ndef\nghi\n", 2, 6);
+  platform::TextReader reader(source, 4);
+  MemorySink sink;
+  {
+    platform::TextWriter writer(sink);
+    paginate::paginate_text(reader, header, false, writer);
+  }
+  EXPECT_TRUE(reader.failed());
+  std::string expected;
+  for (char c : H(1) + "abc\nde\f") {
+    expected += c == '\n' ? "\r\n" : std::string(1, c);
+  }
+  EXPECT_EQ(sink.data(), expected);
+}
+
 // Physical columns of a printed line: a backspace steps back one column.
 struct LineCheck {
   int widest = 0;
