@@ -1,0 +1,180 @@
+#pragma once
+
+#include "platform/file_system.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform_testing {
+
+// Wraps a file system and makes one of its calls fail, the way a disk, a
+// network share or a full process table would: the Nth call counted over the
+// file system, the directories and the files it opened, that call alone or
+// every call from it on. Run the code once with no fault to learn how many
+// calls it makes, then once with a fault at each of them, and every error
+// path has been taken. Writes can also stop at a byte limit, as on a full disk.
+//
+// A call that fails gives what the interface says a failure gives: no stream
+// or directory, no path, false, SearchStep::kError, or -1 from a read.
+class FaultyFileSystem final : public platform::FileSystem {
+public:
+  static constexpr std::size_t kNever = 0;
+  static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
+
+  explicit FaultyFileSystem(platform::FileSystem& inner) : inner_(inner), state_(std::make_shared<State>()) {}
+
+  // The `call`th call (1 for the first) fails; with `from_then_on` every later one too.
+  void fail_call(std::size_t call, bool from_then_on = false) {
+    state_->fail_at = call;
+    state_->from_then_on = from_then_on;
+  }
+  // Written bytes beyond `bytes`, over all files, are refused.
+  void limit_output(std::size_t bytes) { state_->output_left = bytes; }
+  // How a failed try_open_subdirectory explains itself.
+  void open_failure(platform::OpenFailure failure) { state_->open_failure = failure; }
+
+  std::size_t calls() const { return state_->calls.size(); }
+  // Each call, in order: its operation and argument, e.g. "open_write out.txt".
+  const std::vector<std::string>& call_log() const { return state_->calls; }
+  bool failed_any() const { return state_->failures > 0; }
+
+  std::unique_ptr<platform::InputFile> open_read(const std::string& path) override {
+    if (state_->fails("open_read " + path)) {
+      return nullptr;
+    }
+    auto file = inner_.open_read(path);
+    return file == nullptr ? nullptr : std::make_unique<Input>(std::move(file), state_);
+  }
+  std::unique_ptr<platform::OutputFile> open_write(const std::string& path) override {
+    if (state_->fails("open_write " + path)) {
+      return nullptr;
+    }
+    auto file = inner_.open_write(path);
+    return file == nullptr ? nullptr : std::make_unique<Output>(std::move(file), state_);
+  }
+  std::optional<std::string> current_directory() override {
+    if (state_->fails("current_directory")) {
+      return std::nullopt;
+    }
+    return inner_.current_directory();
+  }
+  bool change_directory(const std::string& path) override {
+    return !state_->fails("change_directory " + path) && inner_.change_directory(path);
+  }
+  std::optional<std::string> resolve_directory(const std::string& path) override {
+    if (state_->fails("resolve_directory " + path)) {
+      return std::nullopt;
+    }
+    return inner_.resolve_directory(path);
+  }
+  bool delete_file(const std::string& path, const platform::FileId& id) override {
+    return !state_->fails("delete_file " + path) && inner_.delete_file(path, id);
+  }
+  std::unique_ptr<platform::Directory> open_directory(const std::string& path) override {
+    if (state_->fails("open_directory " + path)) {
+      return nullptr;
+    }
+    auto directory = inner_.open_directory(path);
+    return directory == nullptr ? nullptr : std::make_unique<Dir>(std::move(directory), state_);
+  }
+  std::size_t path_limit() const override { return inner_.path_limit(); }
+
+private:
+  struct State {
+    std::vector<std::string> calls;
+    std::size_t fail_at = kNever;
+    bool from_then_on = false;
+    std::size_t failures = 0;
+    std::size_t output_left = kUnlimited;
+    platform::OpenFailure open_failure = platform::OpenFailure::kUnavailable;
+
+    // Counts the call and tells whether it is to fail.
+    bool fails(std::string call) {
+      calls.push_back(std::move(call));
+      std::size_t number = calls.size();
+      bool fail = fail_at != kNever && (number == fail_at || (from_then_on && number > fail_at));
+      failures += fail ? 1 : 0;
+      return fail;
+    }
+  };
+
+  class Input final : public platform::InputFile {
+  public:
+    Input(std::unique_ptr<platform::InputFile> inner, std::shared_ptr<State> state)
+        : inner_(std::move(inner)), state_(std::move(state)) {}
+    std::ptrdiff_t read(char* buffer, std::size_t size) override {
+      return state_->fails("read") ? -1 : inner_->read(buffer, size);
+    }
+    platform::DosDate date() const override { return inner_->date(); }
+    std::uint16_t time() const override { return inner_->time(); }
+
+  private:
+    std::unique_ptr<platform::InputFile> inner_;
+    std::shared_ptr<State> state_;
+  };
+
+  class Output final : public platform::OutputFile {
+  public:
+    Output(std::unique_ptr<platform::OutputFile> inner, std::shared_ptr<State> state)
+        : inner_(std::move(inner)), state_(std::move(state)) {}
+    bool write(const char* data, std::size_t size) override {
+      if (state_->fails("write")) {
+        return false;
+      }
+      if (size > state_->output_left) {
+        state_->output_left = 0; // a full disk stays full
+        return false;
+      }
+      if (state_->output_left != kUnlimited) {
+        state_->output_left -= size;
+      }
+      return inner_->write(data, size);
+    }
+    bool close() override {
+      bool failed = state_->fails("close");
+      return inner_->close() && !failed;
+    }
+    platform::FileId id() const override { return inner_->id(); }
+
+  private:
+    std::unique_ptr<platform::OutputFile> inner_;
+    std::shared_ptr<State> state_;
+  };
+
+  class Dir final : public platform::Directory {
+  public:
+    Dir(std::unique_ptr<platform::Directory> inner, std::shared_ptr<State> state)
+        : inner_(std::move(inner)), state_(std::move(state)) {}
+    void rewind() override { inner_->rewind(); }
+    platform::SearchStep next(std::uint8_t mask, platform::EntryDetail detail, platform::FindEntry& entry) override {
+      return state_->fails("next") ? platform::SearchStep::kError : inner_->next(mask, detail, entry);
+    }
+    std::unique_ptr<platform::Directory> open_subdirectory(const std::string& name) override {
+      return try_open_subdirectory(name).directory;
+    }
+    platform::DirectoryOpening try_open_subdirectory(const std::string& name) override {
+      if (state_->fails("open_subdirectory " + name)) {
+        return {nullptr, state_->open_failure};
+      }
+      platform::DirectoryOpening opening = inner_->try_open_subdirectory(name);
+      if (opening.directory != nullptr) {
+        opening.directory = std::make_unique<Dir>(std::move(opening.directory), state_);
+      }
+      return opening;
+    }
+
+  private:
+    std::unique_ptr<platform::Directory> inner_;
+    std::shared_ptr<State> state_;
+  };
+
+  platform::FileSystem& inner_;
+  std::shared_ptr<State> state_;
+};
+
+} // namespace platform_testing

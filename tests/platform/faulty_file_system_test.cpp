@@ -1,0 +1,137 @@
+#include "platform_testing/faulty_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::SearchStep;
+using platform_testing::FaultyFileSystem;
+
+class FaultyFileSystemTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    saved_ = fs::current_path();
+    root_ =
+        fs::temp_directory_path() / ("faulty_fs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "sub");
+  }
+  void TearDown() override {
+    fs::current_path(saved_);
+    fs::remove_all(root_);
+  }
+
+  // One of each call, in a fixed order; a call whose object a failure took
+  // away is passed over. Gives, per call made, its operation and whether it worked.
+  std::vector<std::pair<std::string, bool>> exercise(FaultyFileSystem& faulty) {
+    std::vector<std::pair<std::string, bool>> results;
+    auto note = [&](const char* operation, bool ok) { results.emplace_back(operation, ok); };
+    std::string file = (root_ / "a.txt").string();
+    platform::FileId id;
+    if (auto out = faulty.open_write(file); note("open_write", out != nullptr), out != nullptr) {
+      id = out->id();
+      note("write", out->write("hello", 5));
+      note("close", out->close());
+    }
+    if (auto in = faulty.open_read(file); note("open_read", in != nullptr), in != nullptr) {
+      char buffer[16];
+      note("read", in->read(buffer, sizeof buffer) >= 0);
+    }
+    note("current_directory", faulty.current_directory().has_value());
+    note("resolve_directory", faulty.resolve_directory(root_.string()).has_value());
+    note("change_directory", faulty.change_directory(root_.string()));
+    if (auto directory = faulty.open_directory(root_.string());
+        note("open_directory", directory != nullptr), directory != nullptr) {
+      platform::FindEntry entry;
+      note("next", directory->next(platform::kAttrAll, platform::EntryDetail::kFull, entry) == SearchStep::kFound);
+      auto sub = directory->try_open_subdirectory("sub");
+      note("open_subdirectory", sub.directory != nullptr);
+    }
+    note("delete_file", faulty.delete_file(file, id));
+    return results;
+  }
+
+  fs::path saved_;
+  fs::path root_;
+};
+
+TEST_F(FaultyFileSystemTest, WithoutAFaultEveryCallReachesTheFileSystemAndIsCounted) {
+  FaultyFileSystem faulty(platform::host_file_system());
+  auto results = exercise(faulty);
+  ASSERT_EQ(results.size(), 12U);
+  ASSERT_EQ(faulty.calls(), results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    EXPECT_TRUE(results[i].second) << results[i].first;
+    EXPECT_EQ(faulty.call_log()[i].substr(0, results[i].first.size()), results[i].first);
+  }
+  EXPECT_FALSE(faulty.failed_any());
+  EXPECT_FALSE(fs::exists(root_ / "a.txt"));
+}
+
+TEST_F(FaultyFileSystemTest, TheNthCallAloneFailsForEveryN) {
+  for (std::size_t n = 1; n <= 12; ++n) {
+    // The file is there already, so reading it does not hang on the writing.
+    std::FILE* seed = std::fopen((root_ / "a.txt").c_str(), "w");
+    ASSERT_NE(seed, nullptr);
+    std::fclose(seed);
+    FaultyFileSystem faulty(platform::host_file_system());
+    faulty.fail_call(n);
+    auto results = exercise(faulty);
+    ASSERT_GE(results.size(), n);
+    ASSERT_EQ(faulty.calls(), results.size());
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      // Without the id that opening for writing gives, the delete fails on its own.
+      bool may_fail = results[i].first == "delete_file" && results[0].first == "open_write" && !results[0].second;
+      if (!may_fail) {
+        EXPECT_EQ(results[i].second, i + 1 != n)
+            << "fault at call " << n << ", call " << i + 1 << " " << results[i].first;
+      }
+    }
+    EXPECT_TRUE(faulty.failed_any());
+    fs::remove(root_ / "a.txt");
+  }
+}
+
+TEST_F(FaultyFileSystemTest, FromThenOnEveryLaterCallFailsToo) {
+  FaultyFileSystem faulty(platform::host_file_system());
+  faulty.fail_call(4, true);
+  auto results = exercise(faulty);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(results[i].second, i < 3) << results[i].first;
+  }
+}
+
+TEST_F(FaultyFileSystemTest, AFullDiskRefusesTheWriteThatDoesNotFitAndEveryLaterOne) {
+  FaultyFileSystem faulty(platform::host_file_system());
+  faulty.limit_output(10);
+  std::string file = (root_ / "full.txt").string();
+  auto out = faulty.open_write(file);
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(out->write("123456", 6));
+  EXPECT_FALSE(out->write("789012", 6));
+  EXPECT_FALSE(out->write("7", 1));
+  EXPECT_TRUE(out->close());
+  EXPECT_EQ(fs::file_size(file), 6U);
+}
+
+TEST_F(FaultyFileSystemTest, AFailedSubdirectoryGivesTheChosenReason) {
+  FaultyFileSystem faulty(platform::host_file_system());
+  auto directory = faulty.open_directory(root_.string());
+  ASSERT_NE(directory, nullptr);
+  faulty.open_failure(platform::OpenFailure::kExhausted);
+  faulty.fail_call(faulty.calls() + 1);
+  auto opening = directory->try_open_subdirectory("sub");
+  EXPECT_EQ(opening.directory, nullptr);
+  EXPECT_EQ(opening.failure, platform::OpenFailure::kExhausted);
+  EXPECT_EQ(faulty.call_log().back(), "open_subdirectory sub");
+  EXPECT_NE(directory->try_open_subdirectory("sub").directory, nullptr) << "only that one call fails";
+}
+
+} // namespace
