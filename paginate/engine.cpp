@@ -10,8 +10,8 @@ namespace {
 
 constexpr int kPageLines = 63;
 constexpr int kTabWidth = 8;
-constexpr int kTextColumn = 6; // where text begins behind a line number or an indent
-constexpr std::string_view kContinuationIndent = "      ";
+constexpr int kTextColumn = 6;                   // where text begins behind a line number or an indent
+constexpr std::size_t kContinuationIndent = 6;   // spaces
 constexpr std::string_view kSpaces = "        "; // the most a tab gives
 
 constexpr char kBackspace = 0x08;
@@ -73,15 +73,48 @@ public:
     }
   }
 
-  std::string_view text() const { return std::string_view(text_ + start_, sizeof text_ - start_); }
+  std::string_view text() const { return std::string_view(text_ + start_, kSize - start_); }
+
+  // Copies the field to `to`, which has room for kCopySize bytes, in one
+  // fixed-size move; gives its length.
+  static constexpr std::size_t kCopySize = 24;
+  std::size_t copy_to(char* to) const {
+    std::memcpy(to, text_ + start_, kCopySize);
+    return kSize - start_;
+  }
 
 private:
   // 21 digit places hold every count of bytes a file can have.
   static constexpr std::size_t kSize = 23;
   static constexpr std::size_t kLast = kSize - 2;
-  char text_[kSize];
+  char text_[kSize + kCopySize]; // the tail lets copy_to move a fixed size
   std::size_t start_ = kSize - 6;
 };
+
+// Copies a short piece with a few fixed-size moves, which beat a call of
+// memcpy for the pieces a listing is made of; reads and writes only the
+// `size` bytes of either side.
+inline void copy_short(char* to, const char* from, std::size_t size) {
+  if (size >= 16) {
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+      std::memcpy(to + i, from + i, 16);
+    }
+    if (i < size) {
+      std::memcpy(to + size - 16, from + size - 16, 16);
+    }
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) {
+      to[i] = from[i];
+    }
+  }
+}
 
 class Engine {
 public:
@@ -108,7 +141,7 @@ public:
           auto room = static_cast<std::size_t>(kLineWidth - column_);
           auto left = static_cast<std::size_t>(end - p);
           std::size_t run = ordinary_prefix(p, room < left ? room : left);
-          out_.write_plain(p, run);
+          write_text(p, run);
           column_ += static_cast<int>(run);
           p += run;
         }
@@ -119,6 +152,39 @@ public:
   }
 
 private:
+  // Room that every small piece fits: a line's worth of text, a number field.
+  static constexpr std::size_t kPieceRoom = 96;
+
+  void write_text(const char* data, std::size_t size) {
+    if (char* to = out_.reserve(kPieceRoom)) {
+      copy_short(to, data, size);
+      out_.commit(size);
+    } else {
+      out_.write_plain(data, size);
+    }
+  }
+
+  void write_spaces(std::size_t count) {
+    if (char* to = out_.reserve(kSpaces.size())) {
+      std::memcpy(to, kSpaces.data(), kSpaces.size());
+      out_.commit(count);
+    } else {
+      out_.write_plain(kSpaces.data(), count);
+    }
+  }
+
+  void write_number_field() {
+    if (char* to = out_.reserve(LineNumberField::kCopySize)) {
+      column_ = static_cast<int>(number_.copy_to(to));
+      out_.commit(static_cast<std::size_t>(column_));
+    } else {
+      std::string_view field = number_.text();
+      out_.write_plain(field.data(), field.size());
+      column_ = static_cast<int>(field.size());
+    }
+    margin_ = column_;
+  }
+
   void start_page() {
     ++page_;
     out_.write(header_.line(page_));
@@ -136,10 +202,7 @@ private:
       break_pending_ = false;
     }
     if (column_ == 0 && numbered_) {
-      std::string_view field = number_.text();
-      out_.write_plain(field.data(), field.size());
-      column_ = static_cast<int>(field.size());
-      margin_ = column_;
+      write_number_field();
     }
     out_.put(c);
   }
@@ -153,7 +216,7 @@ private:
       break_pending_ = true;
     }
     if (numbered_ && !break_pending_) {
-      out_.write_plain(kContinuationIndent.data(), kContinuationIndent.size());
+      write_spaces(kContinuationIndent);
       column_ = kTextColumn;
       margin_ = kTextColumn;
     } else {
@@ -198,7 +261,7 @@ private:
       emit(' ');
       ++column_;
       if (column_ + n - 1 <= kLineWidth) {
-        out_.write_plain(kSpaces.data(), static_cast<std::size_t>(n - 1));
+        write_spaces(static_cast<std::size_t>(n - 1));
         column_ += n - 1;
         break;
       }

@@ -108,6 +108,25 @@ public:
       write(std::string_view(data, size));
     }
   }
+
+  // Room for `size` bytes straight in the buffer, for callers that write many
+  // small pieces; null when the whole buffer is smaller. The caller puts bytes
+  // that hold no LF at the front of the room and then commits their count.
+  char* reserve(std::size_t size) {
+    if (size > capacity_ - length_) {
+      flush();
+      if (size > capacity_) {
+        return nullptr;
+      }
+    }
+    return buffer_.get() + length_;
+  }
+  void commit(std::size_t size) {
+    length_ += size;
+    if (!buffered_) {
+      flush();
+    }
+  }
   // Writes `count` copies of `c`.
   void repeat(char c, std::size_t count);
 
