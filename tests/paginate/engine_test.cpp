@@ -22,13 +22,14 @@ struct Output {
 };
 
 Output paginate_bytes(const std::string& input, bool numbered, const std::string& description = "",
-                      std::size_t chunk = 4096, std::size_t reader_buffer = platform::kStreamBufferSize) {
+                      std::size_t chunk = 4096, std::size_t reader_buffer = platform::kStreamBufferSize,
+                      std::size_t writer_buffer = platform::kStreamBufferSize) {
   PageHeader header(numbered ? 11 : 1, "T.TXT", description, kDate);
   MemorySource source(input, chunk);
   platform::TextReader reader(source, reader_buffer);
   MemorySink sink;
   {
-    platform::TextWriter writer(sink);
+    platform::TextWriter writer(sink, platform::TextWriter::Buffering::kBuffered, writer_buffer);
     paginate::paginate_text(reader, header, numbered, writer);
   }
   Output out{sink.data(), {}};
@@ -248,7 +249,7 @@ LineCheck measure(const std::string& line, int text_start) {
 
 // Random listings full of tabs, backspaces, form feeds and long lines: every
 // page keeps 63 lines, no line is wider than 80 columns, and the output does
-// not depend on how the input arrives.
+// not depend on how the input arrives or how large the output buffer is.
 TEST(Engine, RandomListingsKeepThePageShape) {
   std::mt19937 random(1992);
   const std::string alphabet = "abcdefghij    \t\t\n\n\b\f\x1b\xe9";
@@ -267,6 +268,12 @@ TEST(Engine, RandomListingsKeepThePageShape) {
     Output out = paginate_bytes(input, numbered, description);
     for (std::size_t chunk : {1u, 7u}) {
       ASSERT_EQ(paginate_bytes(input, numbered, description, chunk, 5).bytes, out.bytes) << "round " << round;
+    }
+    // Output buffers smaller than the pieces the engine writes in one move.
+    for (std::size_t buffer : {16u, 50u}) {
+      ASSERT_EQ(paginate_bytes(input, numbered, description, 4096, platform::kStreamBufferSize, buffer).bytes,
+                out.bytes)
+          << "round " << round << " output buffer " << buffer;
     }
 
     std::stringstream pages(out.text);
