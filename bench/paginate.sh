@@ -3,14 +3,14 @@
 # GNU pr with the closest options and against a plain LF -> CR LF copy, run in
 # turn in one session; then peak memory for a 16 MiB and a 256 MiB input.
 #
-#   bench/paginate.sh [ROUNDS]        (default 7 rounds)
+#   bench/paginate.sh [ROUNDS]        (default 9 rounds)
 #
 # Environment: PAGINATE (the binary; default build/bin/paginate, built when
 # missing), BENCH_DIR (work directory for the corpora; default /tmp/paginate-bench).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-rounds=${1:-7}
+rounds=${1:-9}
 work=${BENCH_DIR:-/tmp/paginate-bench}
 paginate=${PAGINATE:-$root/build/bin/paginate}
 mkdir -p "$work"
@@ -40,9 +40,17 @@ time_ms() { # command... -> wall milliseconds, output thrown away
   end=$(now)
   echo $(((end - start) / 1000000))
 }
-run_paginate() { "$paginate" 11 "$big"; }
-run_pr() { pr -l 63 -w 80 -e8 -n -F "$big"; }
-run_copy() { "$work/lf_to_crlf" <"$big"; }
+# All three on one processor when taskset is there, so that moving between
+# processors and their caches does not favour one of them.
+pin=()
+if command -v taskset >/dev/null; then
+  cpu=$(($(nproc) - 1))
+  pin=(taskset -c "$cpu")
+  echo "pinned to cpu $cpu"
+fi
+run_paginate() { "${pin[@]}" "$paginate" 11 "$big"; }
+run_pr() { "${pin[@]}" pr -l 63 -w 80 -e8 -n -F "$big"; }
+run_copy() { "${pin[@]}" "$work/lf_to_crlf" <"$big"; }
 
 # Warm the page cache, then alternate the three, rotating who goes first.
 run_paginate >/dev/null

@@ -133,7 +133,18 @@ public:
       const char* p = block.data();
       const char* end = p + block.size();
       while (p < end) {
-        auto c = static_cast<unsigned char>(*p++);
+        auto c = static_cast<unsigned char>(*p);
+        if (!is_layout_byte(c) && settled() && (column_ != 0 || !numbered_)) {
+          // Nothing but the bytes themselves is due before the wrap column.
+          auto room = static_cast<std::size_t>(kLineWidth - column_);
+          auto left = static_cast<std::size_t>(end - p);
+          std::size_t run = ordinary_prefix(p, room < left ? room : left);
+          write_text(p, run);
+          column_ += static_cast<int>(run);
+          p += run;
+          continue;
+        }
+        ++p;
         step(c);
         if (!is_layout_byte(c)) {
           // The byte just emitted leaves no break pending and the page not
@@ -152,6 +163,10 @@ public:
   }
 
 private:
+  // No page break is due and the line has room: a byte placed now is only
+  // written, after the line number when the line has none yet.
+  bool settled() const { return !break_pending_ && page_lines_ < kPageLines && column_ < kLineWidth; }
+
   // Room that every small piece fits: a line's worth of text, a number field.
   static constexpr std::size_t kPieceRoom = 96;
 
@@ -252,6 +267,26 @@ private:
       break_pending_ = true;
       break;
     case kTab: {
+      if (settled()) {
+        // The common tab: its spaces all fit before the wrap, behind the line
+        // number that its first space would bring.
+        int n = numbered_ && column_ > kTextColumn ? kTabWidth - (column_ - kTextColumn) % kTabWidth
+                                                   : kTabWidth - column_ % kTabWidth;
+        if (column_ == 0 && numbered_) {
+          write_number_field();
+        }
+        if (column_ + n <= kLineWidth) {
+          write_spaces(static_cast<std::size_t>(n));
+          column_ += n;
+          break;
+        }
+        for (int i = 0; i < n; ++i) {
+          wrap_check();
+          emit(' ');
+          ++column_;
+        }
+        break;
+      }
       wrap_check();
       int n = numbered_ && column_ > kTextColumn ? kTabWidth - (column_ - kTextColumn) % kTabWidth
                                                  : kTabWidth - column_ % kTabWidth;
