@@ -132,10 +132,25 @@ private:
   int closes_ = 0;
 };
 
-// Writes `bytes` in pieces with put, write, write_plain and repeat mixed as
-// the pattern says; `after_each` sees how much has been handed over.
+// Bytes without LF put straight into the writer's buffer: room for them and
+// `spare` more is there exactly when the buffer can hold that much.
+void write_in_place(TextWriter& writer, std::string_view text, std::size_t spare, std::size_t capacity) {
+  char* room = writer.reserve(text.size() + spare);
+  FUZZ_CHECK((room != nullptr) == (text.size() + spare <= capacity));
+  if (room == nullptr) {
+    writer.write_plain(text.data(), text.size());
+    return;
+  }
+  std::copy(text.begin(), text.end(), room);
+  writer.commit(text.size());
+}
+
+// Writes `bytes` in pieces with put, write, write_plain, reserve and commit,
+// and repeat mixed as the pattern says; `after_each` sees how much has been
+// handed over.
 template <typename AfterEach>
-void write_all(TextWriter& writer, std::string_view bytes, Pattern& pattern, AfterEach after_each) {
+void write_all(TextWriter& writer, std::string_view bytes, std::size_t capacity, Pattern& pattern,
+               AfterEach after_each) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     unsigned method = pattern.next();
@@ -151,10 +166,12 @@ void write_all(TextWriter& writer, std::string_view bytes, Pattern& pattern, Aft
       writer.write(text);
       break;
     case 2:
-      if (text.find('\n') == std::string_view::npos) {
+      if (text.find('\n') != std::string_view::npos) {
+        writer.write(text);
+      } else if (pattern.next() < 2) {
         writer.write_plain(text.data(), text.size());
       } else {
-        writer.write(text);
+        write_in_place(writer, text, pattern.next() * 50, capacity);
       }
       break;
     default: {
@@ -179,7 +196,7 @@ void check_writer(const std::string& bytes, std::size_t buffer_size, std::size_t
   {
     TextWriter writer(buffered_sink, TextWriter::Buffering::kBuffered, buffer_size);
     Pattern pattern(pattern_bits);
-    write_all(writer, bytes, pattern, [](std::size_t) {});
+    write_all(writer, bytes, capacity, pattern, [](std::size_t) {});
     FUZZ_CHECK(writer.close());
     FUZZ_CHECK(writer.close());
   }
@@ -196,7 +213,7 @@ void check_writer(const std::string& bytes, std::size_t buffer_size, std::size_t
     // shows that the call's bytes, and no more, have arrived.
     std::size_t counted = 0;
     std::size_t output_length = 0;
-    write_all(writer, bytes, pattern, [&](std::size_t done) {
+    write_all(writer, bytes, capacity, pattern, [&](std::size_t done) {
       for (; counted < done; ++counted) {
         output_length += bytes[counted] == '\n' ? 2 : 1;
       }
@@ -213,7 +230,7 @@ void check_writer(const std::string& bytes, std::size_t buffer_size, std::size_t
   {
     TextWriter writer(full_sink, TextWriter::Buffering::kBuffered, buffer_size);
     Pattern pattern(pattern_bits);
-    write_all(writer, bytes, pattern, [](std::size_t) {});
+    write_all(writer, bytes, capacity, pattern, [](std::size_t) {});
     closed_ok = writer.close();
     FUZZ_CHECK(writer.ok() == closed_ok);
   }
