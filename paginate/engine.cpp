@@ -123,8 +123,8 @@ public:
 
   void run(platform::TextReader& input) {
     start_page();
-    // By block of the input, by byte within it; after an ordinary byte the
-    // rest of the line's room is taken in one piece.
+    // By block of the input; within it by stretch of settled lines, and by
+    // byte through the steps for whatever those leave.
     while (out_.ok()) {
       std::string_view block = input.read_run();
       if (block.empty()) {
@@ -133,18 +133,11 @@ public:
       const char* p = block.data();
       const char* end = p + block.size();
       while (p < end) {
-        auto c = static_cast<unsigned char>(*p);
-        if (!is_layout_byte(c) && settled() && (column_ != 0 || !numbered_)) {
-          // Nothing but the bytes themselves is due before the wrap column.
-          auto room = static_cast<std::size_t>(kLineWidth - column_);
-          auto left = static_cast<std::size_t>(end - p);
-          std::size_t run = ordinary_prefix(p, room < left ? room : left);
-          write_text(p, run);
-          column_ += static_cast<int>(run);
-          p += run;
-          continue;
+        p = place_settled(p, end);
+        if (p == end) {
+          break;
         }
-        ++p;
+        auto c = static_cast<unsigned char>(*p++);
         step(c);
         if (!is_layout_byte(c)) {
           // The byte just emitted leaves no break pending and the page not
@@ -166,6 +159,92 @@ private:
   // No page break is due and the line has room: a byte placed now is only
   // written, after the line number when the line has none yet.
   bool settled() const { return !break_pending_ && page_lines_ < kPageLines && column_ < kLineWidth; }
+
+  // Output room taken at once for a stretch of settled lines, and what one
+  // input byte or run may add to it at most: a number field, then a line's
+  // text or a tab's spaces or CR LF.
+  static constexpr std::size_t kStretchRoom = 4096;
+  static constexpr std::size_t kMostPerStep = 128;
+
+  // Places the bytes of settled lines from `p` on, which is what most of a
+  // listing is: text up to the wrap column, tabs whose spaces fit, and line
+  // feeds that do not fill the page. The output position and the counters
+  // live in locals meanwhile. Stops at the first byte that needs the steps
+  // above, or when the room is used; gives where it stopped.
+  const char* place_settled(const char* p, const char* end) {
+    if (!settled()) {
+      return p;
+    }
+    char* const start = out_.reserve(kStretchRoom);
+    if (start == nullptr) {
+      return p;
+    }
+    char* o = start;
+    char* const limit = start + (kStretchRoom - kMostPerStep);
+    int column = column_;
+    int margin = margin_;
+    int page_lines = page_lines_;
+    const bool numbered = numbered_;
+    while (p < end && o <= limit) {
+      auto c = static_cast<unsigned char>(*p);
+      if (is_layout_byte(c) && c != kLineFeed && c != kTab) {
+        break; // backspace, form feed
+      }
+      if (c == kLineFeed) {
+        if (column == 0 && numbered) {
+          column = static_cast<int>(number_.copy_to(o));
+          o += column;
+        }
+        *o++ = '\r';
+        *o++ = '\n';
+        ++p;
+        column = 0;
+        margin = 0;
+        number_.advance();
+        if (++page_lines >= kPageLines) {
+          break;
+        }
+        continue;
+      }
+      if (column >= kLineWidth) {
+        break; // the wrap
+      }
+      if (c == kTab) {
+        int n = numbered && column > kTextColumn ? kTabWidth - (column - kTextColumn) % kTabWidth
+                                                 : kTabWidth - column % kTabWidth;
+        int at = column == 0 && numbered ? static_cast<int>(number_.text().size()) : column;
+        if (at + n > kLineWidth) {
+          break; // spaces that cross the wrap
+        }
+        if (column == 0 && numbered) {
+          o += number_.copy_to(o);
+          margin = at;
+        }
+        std::memcpy(o, kSpaces.data(), kSpaces.size());
+        o += n;
+        column = at + n;
+        ++p;
+        continue;
+      }
+      if (column == 0 && numbered) {
+        column = static_cast<int>(number_.copy_to(o));
+        o += column;
+        margin = column;
+      }
+      auto room = static_cast<std::size_t>(kLineWidth - column);
+      auto left = static_cast<std::size_t>(end - p);
+      std::size_t run = ordinary_prefix(p, room < left ? room : left);
+      copy_short(o, p, run);
+      o += run;
+      column += static_cast<int>(run);
+      p += run;
+    }
+    out_.commit(static_cast<std::size_t>(o - start));
+    column_ = column;
+    margin_ = margin;
+    page_lines_ = page_lines;
+    return p;
+  }
 
   // Room that every small piece fits: a line's worth of text, a number field.
   static constexpr std::size_t kPieceRoom = 96;
