@@ -4,6 +4,7 @@
 
 #include "platform/dos_path.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,18 +72,26 @@ void check_shape(const PathParts& parts, std::string_view path, PathLimits limit
   }
 }
 
-// A directory that ends in "." or ".." gets a separator from merge, and a
-// part that was cut cannot come back; every other split merges to the text.
-bool merges_back(const PathParts& parts, std::string_view path, PathLimits limits) {
+// The texts that merge gives back from their split, told from the text
+// alone: nothing cut (the whole, the directory, the name or the extension),
+// and no final "." or "..", which split makes the directory's end and merge
+// then closes with a separator. Leading spaces are skipped by the split.
+bool well_formed(std::string_view path, PathLimits limits) {
   std::string_view text = skip_leading_spaces(path);
   if (text.size() > limits.whole) {
     return false;
   }
-  if (!parts.directory.empty() && !ends_in_separator(parts.directory)) {
+  if (text.size() >= 2 && text[1] == ':') {
+    text.remove_prefix(2);
+  }
+  std::size_t last_separator = text.find_last_of("\\/");
+  std::size_t directory = last_separator == std::string_view::npos ? 0 : last_separator + 1;
+  std::string_view file = text.substr(directory);
+  if (directory > limits.directory || file == "." || file == "..") {
     return false;
   }
-  std::size_t total = parts.drive.size() + parts.directory.size() + parts.name.size() + parts.extension.size();
-  return total == text.size();
+  std::size_t dot = std::min(file.rfind('.'), file.size());
+  return dot <= platform::kNameLimit && file.size() - dot <= platform::kExtensionLimit;
 }
 
 void check_split(std::string_view path, PathLimits limits, char separator) {
@@ -91,9 +100,9 @@ void check_split(std::string_view path, PathLimits limits, char separator) {
   check_shape(parts, path, limits);
 
   std::string merged = platform::merge_path(parts, separator);
-  if (merges_back(parts, path, limits)) {
-    FUZZ_CHECK(merged == skip_leading_spaces(path));
-  }
+  // Only one way: a cut that merge mends with its separator can give the
+  // text back too, as a directory of 66 characters cut to 65 does.
+  FUZZ_CHECK(!well_formed(path, limits) || merged == skip_leading_spaces(path));
 
   // A second split of the merged path finds the same parts; a directory that
   // ended in "." or ".." now ends in the separator merge gave it.
