@@ -114,7 +114,8 @@ void TextWriter::repeat(char c, std::size_t count) {
 bool TextWriter::flush() {
   if (length_ > 0) {
     // After a failure nothing more is sent: the stream's data are already lost.
-    if (ok_ && !closed_ && !sink_.write(buffer_.get(), length_)) {
+    // Bytes written after the close are lost as well, and say so.
+    if (closed_ || (ok_ && !sink_.write(buffer_.get(), length_))) {
       ok_ = false;
     }
     length_ = 0;

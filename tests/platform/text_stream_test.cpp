@@ -118,6 +118,14 @@ TEST(TextWriter, FailedWriteOrCloseIsReported) {
   EXPECT_FALSE(writer.flush());
   EXPECT_FALSE(writer.ok());
 
+  MemorySink closed_sink;
+  TextWriter after_close(closed_sink);
+  after_close.write("kept");
+  EXPECT_TRUE(after_close.close());
+  after_close.write("lost");
+  EXPECT_FALSE(after_close.flush()) << "bytes written after the close cannot arrive";
+  EXPECT_EQ(closed_sink.data(), "kept");
+
   MemorySink refuses_close(MemorySink::kUnlimited, true);
   TextWriter closing(refuses_close);
   closing.write("abc");

@@ -17,8 +17,9 @@ std::ptrdiff_t read_fd(int fd, char* buffer, std::size_t size) {
 bool write_fd(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     std::ptrdiff_t count = ::write(fd, data, size);
-    if (count < 0) {
-      if (errno == EINTR) {
+    if (count <= 0) {
+      // A write that takes nothing would be tried again for ever.
+      if (count < 0 && errno == EINTR) {
         continue;
       }
       return false;
