@@ -14,6 +14,19 @@ namespace {
 constexpr std::string_view kTitleStart = "PARADOX ";
 constexpr std::string_view kMonthNames = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
+// A line feed, carriage return or form feed in the file name or the
+// description would add a line (or a page) to every page header, so the page
+// would outgrow its 63 lines; each shows as a space instead.
+std::string one_line(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c == '\n' || c == '\r' || c == '\f') {
+      c = ' ';
+    }
+  }
+  return result;
+}
+
 } // namespace
 
 std::string normalised_path(std::string_view file_name) {
@@ -55,7 +68,7 @@ PageHeader::PageHeader(int object_code, std::string_view file_name, std::string_
   title += type_word(object_code);
   indent_ = static_cast<int>(title.size()) + 2;
 
-  path_text_ = normalised_path(file_name);
+  path_text_ = one_line(normalised_path(file_name));
   auto width = static_cast<std::size_t>(kTitleAndPathWidth - indent_);
   std::string_view shown = shown_path(path_text_, width);
 
@@ -71,7 +84,7 @@ PageHeader::PageHeader(int object_code, std::string_view file_name, std::string_
     // The description is cut where its line would pass the page's width.
     auto room = static_cast<std::size_t>(kLineWidth - indent_);
     description_line_.assign(static_cast<std::size_t>(indent_), ' ');
-    description_line_ += description.substr(0, std::min(description.size(), room));
+    description_line_ += one_line(description.substr(0, std::min(description.size(), room)));
     description_line_ += '\n';
   }
 }

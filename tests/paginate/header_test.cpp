@@ -155,4 +155,14 @@ TEST(PageHeader, DescriptionIsCutToTheLineWidthAndNeverInterpreted) {
   EXPECT_EQ(percent.description_line(), std::string(20, ' ') + "50% done %s %d\n");
 }
 
+// A line break or form feed in either text would give every page header an
+// extra line, and the page more than 63 lines.
+TEST(PageHeader, LineBreaksInTheTextsShowAsSpaces) {
+  PageHeader header(1, "A\nB\r.T\fX", "two\nlines\r\fhere", kJune18);
+  EXPECT_EQ(header.line(1).substr(0, 26), "PARADOX Table: A b .t x   ");
+  EXPECT_EQ(header.line(1).find('\n'), 80u);
+  EXPECT_EQ(header.description_line(), std::string(15, ' ') + "two lines  here\n");
+  EXPECT_EQ(header.line_count(), 3);
+}
+
 } // namespace
