@@ -32,7 +32,13 @@ void write_quoted(platform::TextWriter& out, std::string_view text, Case change)
     if (c == '"') {
       out.put('"');
     }
-    out.put(c);
+    // A line feed in a name is part of the field: written as CR LF, it would
+    // read back as a name holding a CR that the file's name does not have.
+    if (c == '\n') {
+      out.put_unconverted(c);
+    } else {
+      out.put(c);
+    }
   }
   out.put('"');
 }

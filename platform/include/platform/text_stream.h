@@ -94,6 +94,18 @@ public:
     }
   }
 
+  // One byte as it is, a LF without a CR before it: for a line break that is
+  // data inside a field, not the end of a line.
+  void put_unconverted(char c) {
+    if (length_ + 1 > capacity_) {
+      flush();
+    }
+    buffer_[length_++] = c;
+    if (!buffered_) {
+      flush();
+    }
+  }
+
   void write(std::string_view text);
   // Bytes that the caller knows hold no LF go out in one copy, without the
   // search for line feeds that write() makes.
