@@ -1,9 +1,15 @@
 #include "fake_file_system.h"
 #include "header.h"
 #include "paginate.h"
+#include "platform_testing/faulty_file_system.h"
 #include "platform_testing/memory_stream.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -180,6 +186,38 @@ TEST_F(Run, WriteErrorsFail) {
     EXPECT_EQ(result.code, 1) << accepts;
     EXPECT_EQ(result.err, "ERROR! Cannot write output!\r\n") << accepts;
   }
+}
+
+// A real file whose second block cannot be read, through the host's file
+// system: the pages of the first block are out, and still the run fails.
+TEST(RunOnHostFiles, AReadErrorAfterTheFirstBlockFails) {
+  char path[] = "/tmp/paginate_read_error_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream file(path, std::ios::binary);
+    for (int i = 0; i < 10000; ++i) {
+      file << "a line of a listing that is long enough\n";
+    }
+  }
+  platform_testing::FaultyFileSystem fs(platform::host_file_system());
+  MemorySink out_sink;
+  MemorySink err_sink;
+  int code = 0;
+  {
+    platform::TextWriter out(out_sink);
+    platform::TextWriter err(err_sink, platform::TextWriter::Buffering::kUnbuffered);
+    platform::Io io{out, err, fs};
+    // Calls: the open, the first read; the second read fails.
+    fs.fail_call(3);
+    code = paginate::run({"11", path}, io);
+  }
+  std::remove(path);
+  EXPECT_EQ(fs.call_log(), (std::vector<std::string>{std::string("open_read ") + path, "read", "read"}));
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(err_sink.data(), "ERROR! Cannot read input file!\r\n");
+  EXPECT_NE(out_sink.data().find("Page:   2"), std::string::npos) << "pages of the first block were written";
 }
 
 } // namespace
