@@ -3,7 +3,7 @@
 // page layout: headers rebuilt here from the layout rules, page and line
 // sizes, form feeds, line numbers, and every kept input byte in order.
 //
-// Input: object code byte, read chunk byte, file name (length byte and
+// Input: object code byte, read chunk byte, output buffer byte, file name (length byte and
 // bytes), description (length byte and bytes), then the text to paginate.
 #include "fuzz_check.h"
 #include "fuzz_input.h"
@@ -123,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FuzzInput input(data, size);
   int code = static_cast<int>(input.number(18)) + 1;
   std::size_t chunk = input.number(255) + 1;
+  // Output buffers from smaller than a header line to larger than a page.
+  std::size_t out_buffer = 2 + input.number(255) * 32;
   std::string file_name = input.text();
   std::string description = input.text();
   std::string text = input.rest();
@@ -133,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform_testing::MemorySink sink;
   {
     platform::TextReader reader(source, chunk + 7);
-    platform::TextWriter out(sink, platform::TextWriter::Buffering::kBuffered, 4096);
+    platform::TextWriter out(sink, platform::TextWriter::Buffering::kBuffered, out_buffer);
     paginate::paginate_text(reader, header, numbered, out);
     FUZZ_CHECK(out.flush());
   }
