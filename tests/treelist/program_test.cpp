@@ -541,6 +541,15 @@ TEST_F(TreelistProgram, AnEmptyDirectoryGivesAnEmptyListing) {
   EXPECT_EQ(fs::file_size(base_ / "out.csv"), 0u);
 }
 
+// A line feed in a file or directory name is data of its quoted field, not
+// the end of a record, so it is not turned into CR LF.
+TEST_F(TreelistProgram, LineBreaksInNamesStayTheBytesTheyAre) {
+  make_file("two\nlines/a\nb.t\nt", 2);
+  Result result = run_in_root({"1", (base_ / "out.csv").string()});
+  EXPECT_EQ(result.code, 0);
+  expect_bytes(read_file(base_ / "out.csv"), ",\"two\nlines/\",\"A\nb\",\"t\nt\",06/18/92,2\r\n", "listing");
+}
+
 TEST_F(TreelistProgram, PathsPastTheSystemsLimitAreRefusedAndTheListingDeleted) {
   std::string name(200, 'd');
   make_chain(root_, 25, name); // 25 levels of 201 characters: past 4096
