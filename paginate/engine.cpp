@@ -116,6 +116,13 @@ inline void copy_short(char* to, const char* from, std::size_t size) {
   }
 }
 
+// Spaces a tab met at `column` gives. Numbered lines count their stops from the
+// text column, once the text has begun behind the number field.
+constexpr int tab_spaces(bool numbered, int column) {
+  return numbered && column > kTextColumn ? kTabWidth - (column - kTextColumn) % kTabWidth
+                                          : kTabWidth - column % kTabWidth;
+}
+
 class Engine {
 public:
   Engine(const PageHeader& header, bool numbered, platform::TextWriter& out)
@@ -210,8 +217,7 @@ private:
         break; // the wrap
       }
       if (c == kTab) {
-        int n = numbered && column > kTextColumn ? kTabWidth - (column - kTextColumn) % kTabWidth
-                                                 : kTabWidth - column % kTabWidth;
+        int n = tab_spaces(numbered, column);
         int at = column == 0 && numbered ? static_cast<int>(number_.text().size()) : column;
         if (at + n > kLineWidth) {
           break; // spaces that cross the wrap
@@ -349,8 +355,7 @@ private:
       if (settled()) {
         // The common tab: its spaces all fit before the wrap, behind the line
         // number that its first space would bring.
-        int n = numbered_ && column_ > kTextColumn ? kTabWidth - (column_ - kTextColumn) % kTabWidth
-                                                   : kTabWidth - column_ % kTabWidth;
+        int n = tab_spaces(numbered_, column_);
         if (column_ == 0 && numbered_) {
           write_number_field();
         }
@@ -367,8 +372,7 @@ private:
         break;
       }
       wrap_check();
-      int n = numbered_ && column_ > kTextColumn ? kTabWidth - (column_ - kTextColumn) % kTabWidth
-                                                 : kTabWidth - column_ % kTabWidth;
+      int n = tab_spaces(numbered_, column_);
       // The first space settles a pending break and the line number; the
       // rest go out in one piece when they all stay before the wrap.
       wrap_check();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # clang-tidy with the checks of .clang-tidy over the code of the programs, the
-# platform layer and the fuzz targets; any finding fails. The compile commands
+# platform layer, the fuzz targets and the tests; any finding fails. The compile commands
 # come from a build of its own, configured here with clang.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -19,8 +19,8 @@ tidy_one() {
 export -f tidy_one
 export build
 
-files=$(git ls-files 'platform/*.cpp' 'paginate/*.cpp' 'treelist/*.cpp' 'scrnsnap/*.cpp' 'fuzz/*.cpp' | wc -l)
-if ! git ls-files -z 'platform/*.cpp' 'paginate/*.cpp' 'treelist/*.cpp' 'scrnsnap/*.cpp' 'fuzz/*.cpp' |
+files=$(git ls-files 'platform/*.cpp' 'paginate/*.cpp' 'treelist/*.cpp' 'scrnsnap/*.cpp' 'fuzz/*.cpp' 'tests/*.cpp' | wc -l)
+if ! git ls-files -z 'platform/*.cpp' 'paginate/*.cpp' 'treelist/*.cpp' 'scrnsnap/*.cpp' 'fuzz/*.cpp' 'tests/*.cpp' |
   xargs -0 -r -P "$(nproc)" -I{} bash -c 'tidy_one "$1"' _ {}; then
   echo "clang-tidy found faults (see above)" >&2
   exit 1

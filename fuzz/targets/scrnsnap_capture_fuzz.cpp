@@ -15,6 +15,7 @@
 #include "platform/program.h"
 #include "platform/screen.h"
 #include "platform/text_stream.h"
+#include "platform_testing/bytes.h"
 #include "platform_testing/memory_stream.h"
 #include "regions.h"
 #include "scrnsnap.h"
@@ -72,16 +73,7 @@ char printable(std::uint8_t code) {
   return code >= 0x20 && code < 0x7F ? static_cast<char>(code) : ' ';
 }
 
-std::string crlf(std::string_view text) {
-  std::string result;
-  for (char c : text) {
-    if (c == '\n') {
-      result += '\r';
-    }
-    result += c;
-  }
-  return result;
-}
+using platform_testing::crlf;
 
 // The block of `region` from `screen`: its rows when the whole rectangle is
 // on the screen, rows of spaces when it is not.

@@ -3,6 +3,7 @@
 #include "fuzz_input.h"
 
 #include "platform/text_stream.h"
+#include "platform_testing/bytes.h"
 #include "platform_testing/memory_stream.h"
 
 #include <algorithm>
@@ -25,18 +26,6 @@ std::string text_mode_input(std::string_view bytes) {
     if (c != '\r') {
       result += c;
     }
-  }
-  return result;
-}
-
-// What a writer must give: every LF as CR LF.
-std::string text_mode_output(std::string_view bytes) {
-  std::string result;
-  for (char c : bytes) {
-    if (c == '\n') {
-      result += '\r';
-    }
-    result += c;
   }
   return result;
 }
@@ -188,7 +177,7 @@ void write_all(TextWriter& writer, std::string_view bytes, std::size_t capacity,
 
 void check_writer(const std::string& bytes, std::size_t buffer_size, std::size_t accept,
                   const std::string& pattern_bits) {
-  std::string expected = text_mode_output(bytes);
+  std::string expected = platform_testing::crlf(bytes);
   std::size_t capacity = std::max<std::size_t>(buffer_size, 2);
 
   // Buffered: the same bytes, in blocks no larger than the buffer.

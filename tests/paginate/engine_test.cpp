@@ -251,7 +251,7 @@ LineCheck measure(const std::string& line, int text_start) {
 // page keeps 63 lines, no line is wider than 80 columns, and the output does
 // not depend on how the input arrives or how large the output buffer is.
 TEST(Engine, RandomListingsKeepThePageShape) {
-  std::mt19937 random(1992);
+  std::mt19937 random(1992); // NOLINT(cert-msc32-c,cert-msc51-cpp): a fixed seed keeps failures reproducible
   const std::string alphabet = "abcdefghij    \t\t\n\n\b\f\x1b\xe9";
   for (int round = 0; round < 300; ++round) {
     std::string input;

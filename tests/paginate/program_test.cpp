@@ -1,6 +1,8 @@
 // The built program as a child process: arguments, the input file copied into
 // a fresh directory with a chosen modification time, TZ set for the child,
 // and stdout, stderr and the exit code compared byte for byte.
+#include "platform_testing/bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,38 +22,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using platform_testing::crlf;
+
+std::string read_file(const fs::path& path) { return platform_testing::read_file(path.string()); }
 
 fs::path g_binary;
 fs::path g_fixtures;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void write_file(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
-
-// Hex and text of both sides around the first byte where they differ.
-std::string difference(const std::string& actual, const std::string& expected) {
-  std::size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
-    ++at;
-  }
-  std::ostringstream text;
-  text << "first difference at byte " << at << " (actual " << actual.size() << " bytes, expected " << expected.size()
-       << ")\n";
-  std::size_t from = at < 16 ? 0 : at - 16;
-  for (const auto& [name, bytes] : {std::pair{"actual  ", &actual}, std::pair{"expected", &expected}}) {
-    text << name << ":";
-    for (std::size_t i = from; i < from + 40 && i < bytes->size(); ++i) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "%s%02x", i == at ? " [" : " ", static_cast<unsigned char>((*bytes)[i]));
-      text << hex;
-    }
-    text << "\n";
-  }
-  return text.str();
-}
 
 struct Child {
   int exit_code = -1;
@@ -75,6 +53,7 @@ Child run_child(const fs::path& directory, const std::vector<std::string>& argum
   std::vector<std::string> words{g_binary.string()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& word : words) {
     argv.push_back(word.data());
   }
@@ -96,17 +75,6 @@ Child run_child(const fs::path& directory, const std::vector<std::string>& argum
   child.out = stdout_path.empty() ? read_file(out_path) : "";
   child.err = read_file(err_path);
   return child;
-}
-
-std::string crlf(const std::string& text) {
-  std::string result;
-  for (char c : text) {
-    if (c == '\n') {
-      result += '\r';
-    }
-    result += c;
-  }
-  return result;
 }
 
 // 1992-06-18 12:00:00 UTC, and a moment that is 4 January in UTC and already
@@ -159,8 +127,10 @@ protected:
     std::string out = expected_bytes(c.expected_out);
     std::string err = expected_bytes(c.expected_err);
     EXPECT_EQ(child.exit_code, c.exit_code) << c.id << ": " << c.what;
-    EXPECT_TRUE(child.out == out) << c.id << ": " << c.what << ", stdout\n" << difference(child.out, out);
-    EXPECT_TRUE(child.err == err) << c.id << ": " << c.what << ", stderr\n" << difference(child.err, err);
+    EXPECT_TRUE(child.out == out) << c.id << ": " << c.what << ", stdout\n"
+                                  << platform_testing::byte_difference(child.out, out);
+    EXPECT_TRUE(child.err == err) << c.id << ": " << c.what << ", stderr\n"
+                                  << platform_testing::byte_difference(child.err, err);
   }
 
   fs::path directory_;
@@ -295,7 +265,8 @@ TEST_F(Program, DateFollowsTheChildsTimeZone) {
     Child child = run_child(directory_, {"1", "empty.txt"}, row.tz);
     std::string expected = crlf(header_line("PARADOX Table: Empty.txt", row.date) + "\n") + "\f";
     EXPECT_EQ(child.exit_code, 0) << row.tz;
-    EXPECT_TRUE(child.out == expected) << row.tz << " " << row.mtime << "\n" << difference(child.out, expected);
+    EXPECT_TRUE(child.out == expected) << row.tz << " " << row.mtime << "\n"
+                                       << platform_testing::byte_difference(child.out, expected);
     EXPECT_EQ(child.err, "");
   }
 }
@@ -309,7 +280,7 @@ TEST_F(Program, NothingIsInterpreted) {
       crlf(header_line("PARADOX Other file: 100%.sc", "18-Jun-1992") + std::string(20, ' ') + "50% %s %d\n\n") +
       "\x80\x13\x7f\x02garbled\f";
   EXPECT_EQ(child.exit_code, 0);
-  EXPECT_TRUE(child.out == expected) << difference(child.out, expected);
+  EXPECT_TRUE(child.out == expected) << platform_testing::byte_difference(child.out, expected);
 }
 
 // A full device is a failed run, not a success.

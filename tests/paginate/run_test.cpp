@@ -1,6 +1,7 @@
 #include "fake_file_system.h"
 #include "header.h"
 #include "paginate.h"
+#include "platform_testing/bytes.h"
 #include "platform_testing/faulty_file_system.h"
 #include "platform_testing/memory_stream.h"
 
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 namespace {
+
+using platform_testing::crlf;
 
 using paginate_testing::FakeFileSystem;
 using platform_testing::MemorySink;
@@ -33,17 +36,6 @@ Result run(const platform::Arguments& arguments, FakeFileSystem& fs, std::size_t
   int code = paginate::run(arguments, io);
   out.flush();
   return Result{code, out_sink.data(), err_sink.data()};
-}
-
-std::string crlf(const std::string& text) {
-  std::string result;
-  for (char c : text) {
-    if (c == '\n') {
-      result += '\r';
-    }
-    result += c;
-  }
-  return result;
 }
 
 std::string page_header(int code, const std::string& name, const std::string& description = "") {

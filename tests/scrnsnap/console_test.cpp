@@ -30,6 +30,7 @@ std::string row(const std::string& text, std::size_t width) {
 
 std::vector<std::string> every_option() {
   std::vector<std::string> options;
+  options.reserve(24);
   for (int i = 0; i < 24; ++i) {
     options.push_back(std::to_string(i));
   }
@@ -103,7 +104,7 @@ protected:
 
   // The ruler of the saved screens, in colours, over the whole console: the
   // last digit of the column, and every tenth column the letter of the row.
-  void put_ruler() {
+  void put_ruler() const {
     std::string data{static_cast<char>(rows_), static_cast<char>(columns_), 0, 0};
     for (int y = 1; y <= rows_; ++y) {
       for (int x = 1; x <= columns_; ++x) {
@@ -114,7 +115,7 @@ protected:
     ASSERT_EQ(::pwrite(screen_, data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
   }
 
-  void send(const std::string& text) {
+  void send(const std::string& text) const {
     ASSERT_EQ(::write(terminal_, text.data(), text.size()), static_cast<ssize_t>(text.size()))
         << "console 1 takes no output: " << std::strerror(errno);
   }

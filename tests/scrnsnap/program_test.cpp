@@ -50,6 +50,7 @@ std::string fixture(const std::string& name) { return std::string(SCRNSNAP_FIXTU
 
 std::vector<std::string> every_option() {
   std::vector<std::string> options;
+  options.reserve(24);
   for (int i = 0; i < 24; ++i) {
     options.push_back(std::to_string(i));
   }

@@ -1,5 +1,7 @@
 #include "run_program.h"
 
+#include "platform_testing/bytes.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -8,8 +10,6 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace scrnsnap_testing {
 
@@ -31,7 +31,7 @@ std::vector<std::string> child_environment(const Launch& launch) {
   std::vector<std::string> entries;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string text(*entry);
-    if (changes.count(text.substr(0, text.find('='))) == 0) {
+    if (!changes.contains(text.substr(0, text.find('=')))) {
       entries.push_back(text);
     }
   }
@@ -64,35 +64,20 @@ std::vector<std::string> child_environment(const Launch& launch) {
   std::vector<std::string> arguments{program};
   arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (auto& argument : arguments) {
     argv.push_back(argument.data());
   }
   argv.push_back(nullptr);
   std::vector<std::string> environment = child_environment(launch);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (auto& entry : environment) {
     envp.push_back(entry.data());
   }
   envp.push_back(nullptr);
   ::execve(program.c_str(), argv.data(), envp.data());
   ::_exit(127);
-}
-
-std::string hex_rows(const std::string& data, std::size_t from, std::size_t to) {
-  std::ostringstream text;
-  char piece[24];
-  for (std::size_t row = from; row < to && row < data.size(); row += 16) {
-    std::snprintf(piece, sizeof piece, "%06zx", row);
-    text << "  " << piece << ":";
-    std::string shown;
-    for (std::size_t i = row; i < row + 16 && i < data.size(); ++i) {
-      std::snprintf(piece, sizeof piece, " %02x", static_cast<unsigned char>(data[i]));
-      text << piece;
-      shown += (data[i] >= 0x20 && data[i] < 0x7F) ? data[i] : '.';
-    }
-    text << "  " << shown << "\n";
-  }
-  return text.str();
 }
 
 } // namespace
@@ -119,28 +104,10 @@ Outcome run_program(const std::string& program, const Launch& launch) {
 }
 
 std::string difference(const std::string& expected, const std::string& actual) {
-  if (expected == actual) {
-    return {};
-  }
-  std::size_t at = 0;
-  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
-    ++at;
-  }
-  std::size_t from = at < 32 ? 0 : (at - 32) / 16 * 16;
-  std::ostringstream text;
-  text << "first difference at byte " << at << " (expected " << expected.size() << " bytes, got " << actual.size()
-       << ")\nexpected:\n"
-       << hex_rows(expected, from, at + 48) << "actual:\n"
-       << hex_rows(actual, from, at + 48);
-  return text.str();
+  return platform_testing::byte_difference(actual, expected);
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream data;
-  data << file.rdbuf();
-  return data.str();
-}
+std::string read_file(const std::string& path) { return platform_testing::read_file(path); }
 
 std::string setting(const char* name) {
   const char* value = std::getenv(name);

@@ -10,6 +10,8 @@
 #include "platform/text_stream.h"
 #include "platform_testing/memory_stream.h"
 
+#include "platform_testing/bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -68,10 +70,7 @@ bool enter_private_mount_namespace() {
          mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string read_file(const fs::path& path) { return platform_testing::read_file(path.string()); }
 
 std::string current_directory() {
   char buffer[PATH_MAX];

@@ -1,5 +1,7 @@
 // The built treelist run as a child process on real trees in a temporary
 // directory: records, their order, and every error with what it leaves behind.
+#include "platform_testing/bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,36 +47,15 @@ constexpr std::time_t k1970 = 13089600;
 constexpr std::time_t k2010 = 1267704000;
 constexpr std::time_t k2150 = 5680267200;
 
-std::string hex_around(const std::string& text, std::size_t at) {
-  std::ostringstream dump;
-  std::size_t from = at < 16 ? 0 : at - 16;
-  std::size_t to = std::min(text.size(), at + 16);
-  for (std::size_t i = from; i < to; ++i) {
-    char byte[8];
-    std::snprintf(byte, sizeof byte, "%02x%s", static_cast<unsigned char>(text[i]), i == at ? "* " : " ");
-    dump << byte;
-  }
-  return dump.str();
-}
-
 // Byte for byte, with a hex dump of both sides around the first difference.
 void expect_bytes(const std::string& actual, const std::string& expected, const std::string& what) {
-  if (actual == expected) {
-    return;
+  std::string difference = platform_testing::byte_difference(actual, expected);
+  if (!difference.empty()) {
+    ADD_FAILURE() << what << ": " << difference;
   }
-  auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-  auto at = static_cast<std::size_t>(a - actual.begin());
-  (void)e;
-  ADD_FAILURE() << what << ": first difference at byte " << at << "\n  actual:   " << hex_around(actual, at)
-                << "\n  expected: " << hex_around(expected, at) << "\n  actual text:\n"
-                << actual << "\n  expected text:\n"
-                << expected;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string read_file(const fs::path& path) { return platform_testing::read_file(path.string()); }
 
 struct Result {
   std::string out;
@@ -289,7 +270,7 @@ std::string directory_field(const std::string& record) {
 // one after the other: once the walk has left a directory it never comes back.
 void expect_depth_first_order(const std::vector<std::string>& records) {
   std::vector<std::string> finished;
-  std::string current = "";
+  std::string current;
   for (const std::string& record : records) {
     std::string directory = directory_field(record);
     if (directory == current) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform_testing {
 
@@ -19,7 +20,9 @@ public:
       image_.at(x++, y) = platform::ScreenCell{static_cast<std::uint8_t>(c), attribute};
     }
   }
-  void fail(std::string screen, std::string reason) { failure_ = platform::ScreenFailure{screen, reason}; }
+  void fail(std::string screen, std::string reason) {
+    failure_ = platform::ScreenFailure{std::move(screen), std::move(reason)};
+  }
 
   bool read(platform::ScreenImage& image, platform::ScreenFailure& failure) override {
     ++reads_;
