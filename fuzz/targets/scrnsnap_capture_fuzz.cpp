@@ -17,6 +17,7 @@
 #include "platform/text_stream.h"
 #include "platform_testing/bytes.h"
 #include "platform_testing/memory_stream.h"
+#include "platform_testing/null_file_system.h"
 #include "regions.h"
 #include "scrnsnap.h"
 
@@ -52,18 +53,6 @@ public:
 private:
   std::string bytes_;
   std::size_t chunk_;
-};
-
-// A file system that is never asked for anything.
-class NoFileSystem final : public platform::FileSystem {
-public:
-  std::unique_ptr<platform::InputFile> open_read(const std::string&) override { return nullptr; }
-  std::unique_ptr<platform::OutputFile> open_write(const std::string&) override { return nullptr; }
-  std::optional<std::string> current_directory() override { return std::nullopt; }
-  bool change_directory(const std::string&) override { return false; }
-  std::optional<std::string> resolve_directory(const std::string&) override { return std::nullopt; }
-  bool delete_file(const std::string&, const platform::FileId&) override { return false; }
-  std::unique_ptr<platform::Directory> open_directory(const std::string&) override { return nullptr; }
 };
 
 char printable(std::uint8_t code) {
@@ -127,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   platform_testing::MemorySink out_sink;
   platform_testing::MemorySink err_sink;
-  NoFileSystem fs;
+  platform_testing::NullFileSystem fs;
   int code = 0;
   {
     platform::TextWriter out(out_sink);

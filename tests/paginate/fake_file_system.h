@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "platform_testing/memory_stream.h"
+#include "platform_testing/null_file_system.h"
 
 #include <map>
 #include <memory>
@@ -11,7 +12,7 @@ namespace paginate_testing {
 
 // Files held in memory, each with its date and the point at which reading
 // it fails; every other service is refused.
-class FakeFileSystem final : public platform::FileSystem {
+class FakeFileSystem final : public platform_testing::NullFileSystem {
 public:
   struct File {
     std::string data;
@@ -28,12 +29,6 @@ public:
     }
     return std::make_unique<MemoryFile>(found->second);
   }
-  std::unique_ptr<platform::OutputFile> open_write(const std::string&) override { return nullptr; }
-  std::optional<std::string> current_directory() override { return std::nullopt; }
-  bool change_directory(const std::string&) override { return false; }
-  std::optional<std::string> resolve_directory(const std::string&) override { return std::nullopt; }
-  bool delete_file(const std::string&, const platform::FileId&) override { return false; }
-  std::unique_ptr<platform::Directory> open_directory(const std::string&) override { return nullptr; }
 
 private:
   class MemoryFile final : public platform::InputFile {

@@ -22,21 +22,6 @@ using namespace scrnsnap_testing;
 constexpr const char* kScreen = "/dev/vcsa1";
 constexpr const char* kTerminal = "/dev/tty1";
 
-std::string fixture(const std::string& name) { return std::string(SCRNSNAP_FIXTURES) + "/" + name; }
-
-std::string row(const std::string& text, std::size_t width) {
-  return "    " + text + std::string(width - text.size(), ' ') + "\r\n";
-}
-
-std::vector<std::string> every_option() {
-  std::vector<std::string> options;
-  options.reserve(24);
-  for (int i = 0; i < 24; ++i) {
-    options.push_back(std::to_string(i));
-  }
-  return options;
-}
-
 class RealConsole : public ::testing::Test {
 protected:
   void SetUp() override {

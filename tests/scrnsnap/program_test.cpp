@@ -41,22 +41,6 @@ std::string blank_rows(int count, int width) {
   return rows;
 }
 
-// A row line: four spaces, then `text` filled with spaces to `width`.
-std::string row(const std::string& text, std::size_t width) {
-  return "    " + text + std::string(width - text.size(), ' ') + "\r\n";
-}
-
-std::string fixture(const std::string& name) { return std::string(SCRNSNAP_FIXTURES) + "/" + name; }
-
-std::vector<std::string> every_option() {
-  std::vector<std::string> options;
-  options.reserve(24);
-  for (int i = 0; i < 24; ++i) {
-    options.push_back(std::to_string(i));
-  }
-  return options;
-}
-
 struct Case {
   const char* id;
   const char* shows;

@@ -107,6 +107,15 @@ std::string difference(const std::string& expected, const std::string& actual) {
   return platform_testing::byte_difference(actual, expected);
 }
 
+std::vector<std::string> every_option() {
+  std::vector<std::string> options;
+  options.reserve(24);
+  for (int i = 0; i < 24; ++i) {
+    options.push_back(std::to_string(i));
+  }
+  return options;
+}
+
 std::string read_file(const std::string& path) { return platform_testing::read_file(path); }
 
 std::string setting(const char* name) {

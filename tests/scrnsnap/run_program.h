@@ -35,6 +35,17 @@ Outcome run_program(const std::string& program, const Launch& launch);
 // and a hex dump of both around it.
 std::string difference(const std::string& expected, const std::string& actual);
 
+// The path of a saved screen or an expected output among the fixtures.
+inline std::string fixture(const std::string& name) { return std::string(SCRNSNAP_FIXTURES) + "/" + name; }
+
+// A row line of a block: four spaces, the text filled with spaces to `width`, CR LF.
+inline std::string row(const std::string& text, std::size_t width) {
+  return "    " + text + std::string(width - text.size(), ' ') + "\r\n";
+}
+
+// The option numbers of all 24 regions, in order.
+std::vector<std::string> every_option();
+
 std::string read_file(const std::string& path);
 // The value of an environment setting that the test needs, or empty.
 std::string setting(const char* name);
