@@ -11,7 +11,6 @@ directory) and removed afterwards unless --keep is given.
 import argparse
 import os
 import resource
-import shutil
 import statistics
 import subprocess
 import sys
@@ -153,7 +152,8 @@ def main():
             print(f"  {'chain of ' + str(depth) + ' levels, 1 file':40s} {peak:7d} KiB")
     finally:
         if not args.keep and not args.work:
-            shutil.rmtree(work, ignore_errors=True)
+            # The chains are deeper than a recursive remove in Python can go.
+            subprocess.run(["rm", "-rf", work], check=False)
 
 
 if __name__ == "__main__":
