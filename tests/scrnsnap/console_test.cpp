@@ -3,6 +3,8 @@
 // back afterwards. Where the console cannot be reached the tests skip.
 #include "run_program.h"
 
+#include "platform_testing/bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -18,6 +20,7 @@
 namespace {
 
 using namespace scrnsnap_testing;
+using platform_testing::byte_difference;
 
 constexpr const char* kScreen = "/dev/vcsa1";
 constexpr const char* kTerminal = "/dev/tty1";
@@ -121,7 +124,7 @@ TEST_F(RealConsole, KnownScreenThroughTheDevice) {
   launch.arguments = every_option();
   launch.environment["SCRNSNAP_SCREEN"] = kScreen;
   Outcome outcome = run_program(setting("SCRNSNAP"), launch);
-  EXPECT_EQ(difference(read_file(fixture("ruler80-all.out")), outcome.out), "");
+  EXPECT_EQ(byte_difference(outcome.out, read_file(fixture("ruler80-all.out"))), "");
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(contents(), before) << "the capture leaves the console as it was";
@@ -142,7 +145,7 @@ TEST_F(RealConsole, ControllingTerminalChoosesItsScreen) {
     if (outcome.exit_code == kNoTerminal) {
       GTEST_SKIP() << "console 1 is the controlling terminal of another session";
     }
-    EXPECT_EQ(difference(read_file(fixture("ruler80-all.out")), outcome.out), "");
+    EXPECT_EQ(byte_difference(outcome.out, read_file(fixture("ruler80-all.out"))), "");
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.exit_code, 0);
   }
@@ -158,7 +161,7 @@ TEST_F(RealConsole, WithoutTerminalTheConsoleOnDisplay) {
   launch.arguments = every_option();
   launch.new_session = true;
   Outcome outcome = run_program(setting("SCRNSNAP"), launch);
-  EXPECT_EQ(difference(read_file(fixture("ruler80-all.out")), outcome.out), "");
+  EXPECT_EQ(byte_difference(outcome.out, read_file(fixture("ruler80-all.out"))), "");
   EXPECT_EQ(outcome.exit_code, 0);
 }
 
@@ -197,7 +200,7 @@ TEST_F(RealConsole, ConsoleDriverDrawsTextAndLine) {
                          "\r\nSeries Override Graph types\r\n" + row(std::string(37, '-'), 37) +
                          row("  Series 1 Bar", 37) + row("", 37) + row("", 37) + row("", 37) + row("", 37) +
                          "     Print device: " + row("Printer: LaserJet", 56);
-  EXPECT_EQ(difference(expected, outcome.out), "");
+  EXPECT_EQ(byte_difference(outcome.out, expected), "");
   EXPECT_EQ(outcome.exit_code, 0);
 }
 
@@ -211,8 +214,9 @@ TEST_F(RealConsole, GraphicsModeReadsAsSpaces) {
   launch.arguments = {"0", "23"};
   launch.environment["SCRNSNAP_SCREEN"] = kScreen;
   Outcome outcome = run_program(setting("SCRNSNAP"), launch);
-  EXPECT_EQ(difference("\r\nMain type of graph\r\n" + row("", 37) + "     Print device: " + row("", 56), outcome.out),
-            "");
+  EXPECT_EQ(
+      byte_difference(outcome.out, "\r\nMain type of graph\r\n" + row("", 37) + "     Print device: " + row("", 56)),
+      "");
   EXPECT_EQ(outcome.exit_code, 0);
   int mode = KD_TEXT;
   ASSERT_EQ(::ioctl(terminal_, KDGETMODE, &mode), 0);
