@@ -38,11 +38,13 @@ inline ChildOutcome run_child(const ChildSetup& setup) {
   std::vector<std::string> words{setup.program};
   words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (const std::string& word : words) {
     argv.push_back(const_cast<char*>(word.c_str()));
   }
   argv.push_back(nullptr);
   std::vector<char*> envp;
+  envp.reserve(setup.environment.size() + 1);
   for (const std::string& entry : setup.environment) {
     envp.push_back(const_cast<char*>(entry.c_str()));
   }
