@@ -63,6 +63,10 @@ protected:
     if (graphics_) {
       ::ioctl(terminal_, KDSETMODE, KD_TEXT);
     }
+    // The size first, so that the saved cells land where they were.
+    if (resized_) {
+      EXPECT_EQ(::ioctl(terminal_, TIOCSWINSZ, &saved_window_), 0) << std::strerror(errno);
+    }
     if (restore_) {
       ASSERT_EQ(::pwrite(screen_, saved_.data(), saved_.size(), 0), static_cast<ssize_t>(saved_.size()));
       EXPECT_EQ(contents(), saved_) << "console 1 holds again what it held before the test";
@@ -103,6 +107,22 @@ protected:
     ASSERT_EQ(::pwrite(screen_, data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
   }
 
+  // Makes console 1 `rows` x `columns`, as stty does; TearDown puts back its size.
+  void resize(int rows, int columns) {
+    if (!resized_) {
+      ASSERT_EQ(::ioctl(terminal_, TIOCGWINSZ, &saved_window_), 0) << std::strerror(errno);
+      resized_ = true;
+    }
+    struct winsize window = saved_window_;
+    window.ws_row = static_cast<unsigned short>(rows);
+    window.ws_col = static_cast<unsigned short>(columns);
+    ASSERT_EQ(::ioctl(terminal_, TIOCSWINSZ, &window), 0) << std::strerror(errno);
+    rows_ = rows;
+    columns_ = columns;
+    ASSERT_EQ(contents().size(), static_cast<std::size_t>(4 + rows * columns * 2))
+        << "console 1 did not take the size " << columns << " x " << rows;
+  }
+
   void send(const std::string& text) const {
     ASSERT_EQ(::write(terminal_, text.data(), text.size()), static_cast<ssize_t>(text.size()))
         << "console 1 takes no output: " << std::strerror(errno);
@@ -115,6 +135,8 @@ protected:
   std::string saved_;
   bool restore_ = false;
   bool graphics_ = false;
+  bool resized_ = false;
+  struct winsize saved_window_ {};
 };
 
 TEST_F(RealConsole, KnownScreenThroughTheDevice) {
@@ -221,6 +243,28 @@ TEST_F(RealConsole, GraphicsModeReadsAsSpaces) {
   int mode = KD_TEXT;
   ASSERT_EQ(::ioctl(terminal_, KDGETMODE, &mode), 0);
   EXPECT_EQ(mode, KD_GRAPHICS) << "the console was switched";
+}
+
+// From 255 on, the console's header shows a count as 255; the capture takes
+// the true size from the console, so each row starts where the console puts it.
+TEST_F(RealConsole, ConsolesPastTheHeaderCounts) {
+  const std::string every_block = read_file(fixture("ruler80-all.out"));
+  const int sizes[][2] = {{25, 300}, {25, 511}, {300, 511}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size[1]) + " x " + std::to_string(size[0]));
+    resize(size[0], size[1]);
+    put_ruler();
+    std::string before = contents();
+    ASSERT_EQ(static_cast<unsigned char>(before[1]), 255) << "the header shows the width as 255";
+    Launch launch;
+    launch.arguments = every_option();
+    launch.environment["SCRNSNAP_SCREEN"] = kScreen;
+    Outcome outcome = run_program(setting("SCRNSNAP"), launch);
+    EXPECT_EQ(platform_testing::byte_difference(outcome.out, every_block), "");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(contents(), before) << "the capture leaves the console as it was";
+  }
 }
 
 TEST(ConsoleDevices, CharactersWithoutAttributesAreRefused) {
