@@ -174,6 +174,11 @@ int run_checked(const platform::Arguments& arguments, platform::Io& io) {
     return 1;
   }
 
+  // The start directory is reached as "." rather than by its text, which may
+  // be too long for the system to take back; the walk then refuses it in its
+  // own words. Made before the output file is opened, as nothing between the
+  // two may fail.
+  const std::string search_path = arguments.size() > 2 ? arguments[2] : std::string(".");
   const std::string& outfile = arguments[1];
   platform::OutputOpening opening = io.fs.open_write(outfile);
   switch (opening.failure) {
@@ -193,10 +198,6 @@ int run_checked(const platform::Arguments& arguments, platform::Io& io) {
     return 1;
   }
 
-  // The start directory is reached as "." rather than by its text, which may
-  // be too long for the system to take back; the walk then refuses it in its
-  // own words.
-  const std::string search_path = arguments.size() > 2 ? arguments[2] : std::string(".");
   return list_into(io, outfile, std::move(opening.file), mode == 1 ? Mode::kWholeTree : Mode::kRootOnly, search_path);
 }
 

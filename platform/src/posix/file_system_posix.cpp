@@ -9,6 +9,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,7 +55,7 @@ private:
 
 class PosixOutputFile final : public OutputFile {
 public:
-  PosixOutputFile(int fd, FileId id) : fd_(fd), id_(id) {}
+  PosixOutputFile() = default;
   ~PosixOutputFile() override { close(); }
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
@@ -70,8 +71,13 @@ public:
   }
   FileId id() const override { return id_; }
 
+  void adopt(int fd, FileId id) {
+    fd_ = fd;
+    id_ = id;
+  }
+
 private:
-  int fd_;
+  int fd_ = -1;
   FileId id_;
 };
 
@@ -136,7 +142,12 @@ public:
     if (fd < 0) {
       return DirectoryOpening{nullptr, failure_of(errno)};
     }
-    return DirectoryOpening{std::make_unique<PosixDirectory>(fd), OpenFailure::kNone};
+    try {
+      return DirectoryOpening{std::make_unique<PosixDirectory>(fd), OpenFailure::kNone};
+    } catch (const std::bad_alloc&) {
+      ::close(fd);
+      return DirectoryOpening{nullptr, OpenFailure::kExhausted};
+    }
   }
 
   void rewind() override {
@@ -297,6 +308,9 @@ public:
   }
 
   OutputOpening open_write(const std::string& path) override {
+    // Made before the file is touched, so that running out of memory cannot
+    // leave a file created or emptied.
+    auto file = std::make_unique<PosixOutputFile>();
     // Not emptied on opening: a file that another run is writing must be
     // left as it is.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
@@ -318,7 +332,8 @@ public:
       ::close(fd);
       return OutputOpening{nullptr, failure};
     }
-    return OutputOpening{std::make_unique<PosixOutputFile>(fd, id_of(status)), OpenFailure::kNone};
+    file->adopt(fd, id_of(status));
+    return OutputOpening{std::move(file), OpenFailure::kNone};
   }
 
   std::optional<std::string> current_directory() override {
