@@ -574,6 +574,18 @@ TEST_F(TreelistProgram, PathsPastTheSystemsLimitAreRefusedAndTheListingDeleted) 
   EXPECT_FALSE(fs::exists(base_ / "deep.csv"));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // `depth` directories "d", one inside the other, below the root; at every
 // level a directory "e<level>" beside the next "d" holds one file. The names
 // differ and the two are made in turns in either order, so that whatever
@@ -605,7 +617,10 @@ TEST_F(TreelistProgram, RunningShortOfDescriptorsCostsNoRecords) {
   // one level below the root: those runs end with the one error that says
   // so, wherever they run short; from a few more on, every run is complete.
   bool completed = false;
-  for (rlim_t limit = 4; limit <= 12; ++limit) {
+  // The sanitizers' own checks need spare descriptors of their own and report
+  // false faults when the program has none left: those limits are left to
+  // the plain build.
+  for (rlim_t limit = kAddressSanitizer ? 7 : 4; limit <= 12; ++limit) {
     Child child{{"1", (base_ / "out.csv").string(), root_.string()}, root_};
     child.descriptor_limit = limit;
     Result result = run(child);
@@ -625,18 +640,6 @@ TEST_F(TreelistProgram, RunningShortOfDescriptorsCostsNoRecords) {
   }
   EXPECT_TRUE(completed) << "forty levels need no descriptor each";
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 TEST_F(TreelistProgram, AChainAsDeepAsPathsAllowIsListedWithFewDescriptorsAndLittleMemory) {
   if (kAddressSanitizer) {

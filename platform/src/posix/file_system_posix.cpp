@@ -337,13 +337,12 @@ public:
   }
 
   std::optional<std::string> current_directory() override {
-    char* text = ::getcwd(nullptr, 0);
+    // Held so that a copy that runs out of memory does not leak it.
+    std::unique_ptr<char, decltype(&std::free)> text(::getcwd(nullptr, 0), &std::free);
     if (text == nullptr) {
       return std::nullopt;
     }
-    std::string result(text);
-    std::free(text);
-    return result;
+    return std::string(text.get());
   }
 
   DirectoryResolution resolve_directory(const std::string& path) override {
