@@ -35,6 +35,7 @@ int run_quietly(const std::vector<std::string>& argv, const fs::path& err_path =
       _exit(126);
     }
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) {
       args.push_back(const_cast<char*>(arg.c_str()));
     }

@@ -604,7 +604,8 @@ std::vector<std::string> make_forked_chain(const fs::path& top, int depth) {
     std::ofstream(level / side / "e.txt").flush();
     timespec times[2] = {{k1992, 0}, {k1992, 0}};
     utimensat(AT_FDCWD, (level / side / "e.txt").c_str(), times, 0);
-    records.push_back(",\"" + relative + side + "/\",\"E\",\"txt\",06/18/92,0");
+    records.push_back(",\"" + relative);
+    records.back() += side + "/\",\"E\",\"txt\",06/18/92,0";
     level /= "d";
     relative += "d/";
   }
