@@ -155,7 +155,7 @@ def main():
                 make_chain(chain, depth, "d")
             peak = peak_kib([treelist, "1", listing, chain])
             print(f"  {'chain of ' + str(depth) + ' levels, 1 file':40s} {peak:7d} KiB")
-        limited = subprocess.run(["sh", "-c", 'ulimit -n 1024 -v 65536 && exec "$@"', "sh", treelist, "1", listing,
+        limited = subprocess.run(["sh", "-c", 'ulimit -n 1024 && ulimit -v 65536 && exec "$@"', "sh", treelist, "1", listing,
                                   chain], stderr=subprocess.PIPE, check=False)
         print(f"  the deepest chain under ulimit -n 1024 -v 65536: exit {limited.returncode}"
               f" {limited.stderr.decode().strip()}")

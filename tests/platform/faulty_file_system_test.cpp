@@ -122,6 +122,26 @@ TEST_F(FaultyFileSystemTest, AFullDiskRefusesTheWriteThatDoesNotFitAndEveryLater
   EXPECT_EQ(fs::file_size(file), 6U);
 }
 
+TEST_F(FaultyFileSystemTest, TheNthCallOfOneOperationFailsAndNoOtherCallCounts) {
+  for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
+    std::FILE* file = std::fopen((root_ / name).c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  FaultyFileSystem faulty(platform::host_file_system());
+  faulty.fail_operation("next", 2);
+  auto directory = std::move(faulty.open_directory(root_.string()).directory);
+  ASSERT_NE(directory, nullptr);
+  ASSERT_NE(directory->open_subdirectory("sub").directory, nullptr);
+  platform::FindEntry entry;
+  std::vector<SearchStep> steps;
+  for (int i = 0; i < 3; ++i) {
+    steps.push_back(directory->next(platform::kAttrAll, platform::EntryDetail::kFullForFiles, entry));
+  }
+  EXPECT_EQ(steps, (std::vector<SearchStep>{SearchStep::kFound, SearchStep::kError, SearchStep::kFound}));
+  EXPECT_TRUE(faulty.resolve_directory(root_.string()).path.has_value());
+}
+
 TEST_F(FaultyFileSystemTest, AFailedSubdirectoryGivesTheChosenReason) {
   FaultyFileSystem faulty(platform::host_file_system());
   auto directory = std::move(faulty.open_directory(root_.string()).directory);
