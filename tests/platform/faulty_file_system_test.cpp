@@ -135,6 +135,7 @@ TEST_F(FaultyFileSystemTest, TheNthCallOfOneOperationFailsAndNoOtherCallCounts) 
   ASSERT_NE(directory->open_subdirectory("sub").directory, nullptr);
   platform::FindEntry entry;
   std::vector<SearchStep> steps;
+  steps.reserve(3);
   for (int i = 0; i < 3; ++i) {
     steps.push_back(directory->next(platform::kAttrAll, platform::EntryDetail::kFullForFiles, entry));
   }
