@@ -15,10 +15,10 @@ constexpr int kPageLines = 63;
 constexpr int kTabWidth = 8;
 constexpr int kTextColumn = 6; // where text begins behind a line number or the continuation indent
 constexpr std::string_view kContinuationIndent = "      ";
-// The most a tab gives is 8. Its spaces start within the first 8 of these,
-// and the 16 bytes from any of them are spaces too, so they can be copied in
-// one fixed-size move whatever their count.
+// The most a tab gives is 8; the rest lets its spaces be copied in one
+// fixed-size move whatever their count.
 constexpr std::string_view kTabSpaces = "                        ";
+constexpr std::size_t kShortPiece = 16;
 
 constexpr char kBackspace = 0x08;
 constexpr char kTab = 0x09;
@@ -75,8 +75,9 @@ constexpr int tab_spaces(bool numbered, int column) {
 // window of ours, one at a time. Page headers go through the writer itself.
 class Output {
 public:
-  // The most that one step of the layout writes: a line number field, a
-  // line's text, the line feed and continuation indent of a wrap.
+  // The most that one step of the layout writes: the line feed and
+  // continuation indent of a wrap, a line number field moved at its fixed
+  // size, and a line's text.
   static constexpr std::size_t kMostPerStep = 160;
   static constexpr std::size_t kWindowSize = 8192;
 
@@ -98,7 +99,7 @@ public:
   }
 
   // Hands over what the window holds up to `end`.
-  void hand_over(const Window& window, const char* end) {
+  void hand_over(Window window, const char* end) {
     auto size = static_cast<std::size_t>(end - window.start);
     if (window.start != own_.data()) {
       out_.commit(size);
@@ -121,8 +122,8 @@ private:
 // of the text that a byte placed by the steps lets through unchanged.
 class Layout {
 public:
-  Layout(const PageHeader& header, bool numbered, Output& output)
-      : header_(header), numbered_(numbered), output_(output) {}
+  Layout(const PageHeader& header, bool numbered, Output& output, LineNumberField& number)
+      : header_(header), numbered_(numbered), output_(output), number_(number) {}
 
   void run(platform::TextReader& input) {
     page_start();
@@ -137,7 +138,7 @@ public:
       const char* const end = p + block.size();
       while (p < end) {
         std::size_t run = ordinary_prefix(p, static_cast<std::size_t>(end - p));
-        place_text(p, run);
+        place_text(p, run, static_cast<std::size_t>(end - p));
         p += run;
         if (p < end) {
           make_room();
@@ -178,9 +179,9 @@ private:
     margin_ = column_;
   }
 
-  // The only way a byte of the body is written. It does not count the byte
-  // in the column; the step that calls it does.
-  void emit(char c) {
+  // Emit, up to the byte itself: a pending break starts the next page, and a
+  // line gets its number before its first byte.
+  void settle() {
     if (break_pending_) {
       output_.hand_over(window_, o_);
       output_.writer().put(kFormFeed);
@@ -190,6 +191,12 @@ private:
     if (column_ == 0 && numbered_) {
       write_number_field();
     }
+  }
+
+  // The only way a byte of the body is written. It does not count the byte
+  // in the column; the step that calls it does.
+  void emit(char c) {
+    settle();
     if (c == kLineFeed) {
       *o_++ = '\r';
     }
@@ -226,24 +233,23 @@ private:
     }
   }
 
-  // The character step for `size` ordinary bytes: each gets the page check,
-  // the wrap check, is emitted and takes a column. A byte placed that way
-  // leaves no break pending, the page not full and the line number written,
-  // so the bytes after it up to the wrap column would pass every check
-  // unchanged: they are copied. `Padded`: the 16 bytes from any byte of the source may be read, and the
-  // window always has that room, so the copy can be of a fixed size.
-  template <bool Padded = false> void place_text(const char* p, std::size_t size) {
+  // The character step for `size` ordinary bytes: each gets the page check
+  // and the wrap check, is emitted and takes a column. Once the first of
+  // them is settled, no break is pending, the page is not full and the line
+  // has its number, so the bytes after it up to the wrap column pass every
+  // check unchanged: they are copied with it. The source has `readable`
+  // bytes from `p` on, at least `size`; when 16 are there a short piece is
+  // copied in one fixed-size move, since the window always has that room.
+  void place_text(const char* p, std::size_t size, std::size_t readable) {
     while (size > 0) {
       make_room();
       check_page_full();
       wrap_check();
-      emit(*p++);
-      ++column_;
-      --size;
-      std::size_t room = static_cast<std::size_t>(kLineWidth - column_);
+      settle();
+      auto room = static_cast<std::size_t>(kLineWidth - column_);
       std::size_t copied = size < room ? size : room;
-      if constexpr (Padded) {
-        std::memcpy(o_, p, 16);
+      if (copied <= kShortPiece && readable >= kShortPiece) {
+        std::memcpy(o_, p, kShortPiece);
       } else {
         std::memcpy(o_, p, copied);
       }
@@ -251,6 +257,7 @@ private:
       column_ += static_cast<int>(copied);
       p += copied;
       size -= copied;
+      readable -= copied;
     }
   }
 
@@ -285,7 +292,7 @@ private:
       // byte finds nothing to do: a full page has already turned the break
       // on, and the first space starts the page.
       wrap_check();
-      place_text<true>(kTabSpaces.data(), static_cast<std::size_t>(tab_spaces(numbered_, column_)));
+      place_text(kTabSpaces.data(), static_cast<std::size_t>(tab_spaces(numbered_, column_)), kTabSpaces.size());
       break;
     }
   }
@@ -301,14 +308,17 @@ private:
   int page_lines_ = 0;
   std::uint64_t page_ = 0;
   bool break_pending_ = false;
-  LineNumberField number_;
+  LineNumberField& number_;
 };
 
 } // namespace
 
 void paginate_text(platform::TextReader& input, const PageHeader& header, bool numbered, platform::TextWriter& out) {
   Output output(out);
-  Layout layout(header, numbered, output);
+  // Kept beside the layout, not in it: a layout of counters and pointers
+  // alone is one that the compiler keeps in registers more of the time.
+  LineNumberField number;
+  Layout layout(header, numbered, output, number);
   layout.run(input);
 }
 

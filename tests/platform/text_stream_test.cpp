@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -103,8 +104,9 @@ TEST(TextWriter, PlacedBytesGoOutAsTheyAre) {
     writer.put_unconverted('\n');
     char* room = writer.reserve(7); // flushes the two bytes before it to make room
     ASSERT_NE(room, nullptr);
-    std::memcpy(room, "b\r\nc", 4);
-    writer.commit(4);
+    std::string_view placed = "b\r\nc";
+    std::copy(placed.begin(), placed.end(), room);
+    writer.commit(placed.size());
     writer.write("\n");
     EXPECT_EQ(writer.reserve(9), nullptr);
     EXPECT_TRUE(writer.close());
