@@ -137,13 +137,14 @@ public:
       const char* p = block.data();
       const char* const end = p + block.size();
       while (p < end) {
+        if (is_layout_byte(static_cast<unsigned char>(*p))) {
+          make_room();
+          layout_byte(*p++);
+          continue;
+        }
         std::size_t run = ordinary_prefix(p, static_cast<std::size_t>(end - p));
         place_text(p, run, static_cast<std::size_t>(end - p));
         p += run;
-        if (p < end) {
-          make_room();
-          layout_byte(*p++);
-        }
       }
     }
     // A break still pending is dropped: no header follows the last byte.
