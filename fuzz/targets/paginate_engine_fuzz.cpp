@@ -1,7 +1,8 @@
 // The pagination engine on arbitrary input bytes, object codes, file names
 // and descriptions. The pages it writes are read back and checked against the
 // page layout: headers rebuilt here from the layout rules, page and line
-// sizes, form feeds, line numbers, and every kept input byte in order.
+// sizes, form feeds, line numbers, every kept input byte in order, tab stops,
+// and the start of a line for the text after a form feed.
 //
 // Input: object code byte, read chunk byte, output buffer byte, file name (length byte and
 // bytes), description (length byte and bytes), then the text to paginate.
