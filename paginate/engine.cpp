@@ -246,20 +246,26 @@ private:
       make_room();
       check_page_full();
       wrap_check();
-      settle();
-      auto room = static_cast<std::size_t>(kLineWidth - column_);
-      std::size_t copied = size < room ? size : room;
-      if (copied <= kShortPiece && readable >= kShortPiece) {
-        std::memcpy(o_, p, kShortPiece);
-      } else {
-        std::memcpy(o_, p, copied);
-      }
-      o_ += copied;
-      column_ += static_cast<int>(copied);
-      p += copied;
-      size -= copied;
-      readable -= copied;
+      place_piece(p, size, readable);
     }
+  }
+
+  // The rest of the step for the first byte of a piece whose checks are
+  // made, and the copy of the bytes behind it.
+  void place_piece(const char*& p, std::size_t& size, std::size_t& readable) {
+    settle();
+    auto room = static_cast<std::size_t>(kLineWidth - column_);
+    std::size_t copied = size < room ? size : room;
+    if (copied <= kShortPiece && readable >= kShortPiece) {
+      std::memcpy(o_, p, kShortPiece);
+    } else {
+      std::memcpy(o_, p, copied);
+    }
+    o_ += copied;
+    column_ += static_cast<int>(copied);
+    p += copied;
+    size -= copied;
+    readable -= copied;
   }
 
   void layout_byte(char c) {
@@ -287,14 +293,21 @@ private:
       column_ = 0;
       margin_ = 0;
       break;
-    case kTab:
+    case kTab: {
       // Its spaces are text like any other, counted from where the wrap
       // check leaves the column. The page check that text makes before each
       // byte finds nothing to do: a full page has already turned the break
-      // on, and the first space starts the page.
+      // on, and the first space starts the page. So the first piece follows
+      // the tab's own checks at once; the rest, if the spaces cross the wrap,
+      // go through them again.
       wrap_check();
-      place_text(kTabSpaces.data(), static_cast<std::size_t>(tab_spaces(numbered_, column_)), kTabSpaces.size());
+      const char* spaces = kTabSpaces.data();
+      auto size = static_cast<std::size_t>(tab_spaces(numbered_, column_));
+      std::size_t readable = kTabSpaces.size();
+      place_piece(spaces, size, readable);
+      place_text(spaces, size, readable);
       break;
+    }
     }
   }
 
