@@ -1,3 +1,3 @@
 #include "paginate.h"
 
-int main(int argc, char** argv) { return platform::run_main(argc, argv, paginate::run); }
+int main(int argc, char** argv) { return platform::run_main(argc, argv, paginate::run, paginate::kOutputBufferSize); }

@@ -1,6 +1,7 @@
 // The built program writing its pages into a file under a file size limit:
 // pages that reach the limit are a write failure in the program's own words,
 // never a run ended by a signal; pages that fit are written whole.
+#include "paginate.h"
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
 
@@ -25,10 +26,10 @@ protected:
     char pattern[] = "/tmp/paginate_limit_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     directory_ = pattern;
-    // About 40 pages, so the limits below fall on the first write, in the
-    // middle and on the last.
+    // About 600 pages, several times the output buffer, so the limits below
+    // fall on the first write, in the middle and on the last.
     std::ofstream input(directory_ / "listing.txt", std::ios::binary);
-    for (int line = 1; line <= 2400; ++line) {
+    for (int line = 1; line <= 40000; ++line) {
       input << "line " << line << " of a listing long enough to fill many pages\n";
     }
     setup_.program = binary;
@@ -52,7 +53,7 @@ TEST_F(FileSizeLimit, PagesPastTheLimitAreAWriteFailure) {
   ChildOutcome free_run = run(std::nullopt);
   ASSERT_EQ(free_run.exit_code, 0) << free_run.err;
   const std::string pages = platform_testing::read_file(setup_.output_path);
-  ASSERT_GT(pages.size(), 64u * 1024u) << "the pages outgrow the output buffer";
+  ASSERT_GT(pages.size(), 2 * paginate::kOutputBufferSize) << "the pages outgrow the output buffer twice";
 
   struct Case {
     const char* shows;

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/text_stream.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ using ProgramRun = int (*)(const Arguments& arguments, Io& io);
 // Runs a program on the process's argument vector and standard streams and
 // gives its exit code. Checking that standard output was really written is the
 // program's own job, since each program reports that failure in its own words.
-int run_main(int argc, const char* const* argv, ProgramRun run);
+// A program that writes much more than it reads may ask for a larger buffer of
+// standard output, so that it hands the system fewer and larger writes.
+int run_main(int argc, const char* const* argv, ProgramRun run, std::size_t output_buffer_size = kStreamBufferSize);
 
 } // namespace platform
