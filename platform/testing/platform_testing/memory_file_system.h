@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/file_system.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform_testing {
+
+class MemoryTree;
+
+// What a file added to a MemoryFileSystem holds and shows.
+struct FileInfo {
+  std::string data;
+  platform::DosDate date;
+  std::uint16_t time = 0;
+  std::optional<std::uint64_t> size;                          // what a search shows, when it is not the size of `data`
+  std::uint8_t attributes = 0;                                // hidden, system; never the directory bit
+  std::size_t fail_read_after = static_cast<std::size_t>(-1); // bytes a reader gets before a read fails
+};
+// What a directory added to a MemoryFileSystem shows.
+struct DirectoryInfo {
+  std::uint8_t attributes = 0; // hidden, system; the directory bit is always set
+  bool readable = true;        // false: it can be made current but not searched
+  platform::DosDate date;
+};
+
+// A file system held in memory: a tree of directories, files and links to
+// directories below "/", with "/" as the separator as on the host. A
+// directory's entries come in the order they were made, the order a search
+// then gives them. Files opened for writing keep their bytes, to be read back
+// after the run; they can be deleted by identity like the host's.
+//
+// The attribute bits are the ones a test gives; nothing is derived from
+// names, so each entry says which case of the host it stands for. A link
+// shows the directory and system bits, as the host shows a link to a
+// directory, and is never opened as a subdirectory.
+//
+// It logs the calls that take a path or change a file, in order, as
+// "operation argument" ("open_write out.csv", "write out.csv"); the calls made
+// once per entry or per block (next, rewind, read) are left out. A test adds
+// its own events to the same log with note(), so that what reached standard
+// error shows among them.
+class MemoryFileSystem final : public platform::FileSystem {
+public:
+  static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
+
+  // An empty root, which is also the current directory.
+  MemoryFileSystem();
+  ~MemoryFileSystem() override;
+  MemoryFileSystem(const MemoryFileSystem&) = delete;
+  MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
+
+  // The add_ calls take absolute paths and make missing parent directories
+  // on the way; they throw std::invalid_argument where the tree does not allow
+  // the entry. A file added again keeps its place and its id.
+  platform::FileId add_file(const std::string& path, FileInfo info = {});
+  void add_directory(const std::string& path, DirectoryInfo info = {});
+  void add_link(const std::string& path, const std::string& target);
+
+  // The directory the programs start in; none makes current_directory() fail,
+  // as when the directory was removed under the process.
+  void set_current_directory(const std::optional<std::string>& path);
+  // Paths longer than this are refused by every call that takes one.
+  void set_path_limit(std::size_t limit);
+  // At most `count` directories open at once: one more fails as exhausted,
+  // as when the process has run out of descriptors.
+  void limit_open_directories(std::size_t count);
+  // Room for `bytes` more written bytes, over all files; a write that does not
+  // fit is refused and fills the disk.
+  void limit_output(std::size_t bytes);
+  // Every close of an output file reports that data may have been lost.
+  void fail_close();
+
+  // The bytes of the file at `path`; none when no file is there.
+  std::optional<std::string> contents(const std::string& path) const;
+  std::optional<platform::FileId> id_of(const std::string& path) const;
+  std::size_t open_directories() const;
+
+  const std::vector<std::string>& call_log() const;
+  void note(std::string event);
+
+  std::unique_ptr<platform::InputFile> open_read(const std::string& path) override;
+  std::unique_ptr<platform::OutputFile> open_write(const std::string& path) override;
+  std::optional<std::string> current_directory() override;
+  std::optional<std::string> resolve_directory(const std::string& path) override;
+  bool delete_file(const std::string& path, const platform::FileId& id) override;
+  std::unique_ptr<platform::Directory> open_directory(const std::string& path) override;
+  std::size_t path_limit() const override;
+
+private:
+  // Shared with every file and directory opened, which may outlive this.
+  std::shared_ptr<MemoryTree> tree_;
+};
+
+} // namespace platform_testing
