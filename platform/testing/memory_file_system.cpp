@@ -29,6 +29,7 @@ public:
     std::optional<std::uint64_t> size;
     std::size_t fail_read_after = static_cast<std::size_t>(-1);
     bool readable = true;
+    bool locked = false;                         // a file held open for writing
     std::string target;                          // of a link, absolute
     std::vector<std::shared_ptr<Node>> children; // in directory order
 
@@ -49,8 +50,8 @@ public:
   std::shared_ptr<Node> current; // null when it cannot be read
   std::vector<std::string> log;
   std::size_t path_limit = static_cast<std::size_t>(-1);
-  std::size_t open_limit = MemoryFileSystem::kUnlimited;
-  std::size_t open_count = 0;
+  std::size_t descriptor_limit = MemoryFileSystem::kUnlimited;
+  std::size_t open_count = 0; // descriptors held by open files and directories
   std::size_t output_room = MemoryFileSystem::kUnlimited;
   bool fail_close = false;
 
@@ -123,6 +124,8 @@ public:
     return path.size() > path_limit ? std::nullopt : std::optional<std::string>(std::move(path));
   }
 
+  bool exhausted() const { return open_count >= descriptor_limit; }
+
   // The directory an entry added at the absolute `path` goes into, made on
   // the way where missing, and the entry's name.
   std::pair<Node*, std::string> place(const std::string& path) {
@@ -192,19 +195,34 @@ using Kind = MemoryTree::Kind;
 
 class MemoryInput final : public platform::InputFile {
 public:
-  explicit MemoryInput(const Node& file) : source_(file.data, 4096, file.fail_read_after), date_(file.date) {}
+  MemoryInput(std::shared_ptr<MemoryTree> tree, const Node& file)
+      : tree_(std::move(tree)), source_(file.data, 4096, file.fail_read_after), date_(file.date) {
+    ++tree_->open_count;
+  }
+  ~MemoryInput() override { --tree_->open_count; }
+  MemoryInput(const MemoryInput&) = delete;
+  MemoryInput& operator=(const MemoryInput&) = delete;
+
   std::ptrdiff_t read(char* buffer, std::size_t size) override { return source_.read(buffer, size); }
   DosDate date() const override { return date_; }
 
 private:
+  std::shared_ptr<MemoryTree> tree_;
   MemorySource source_;
   DosDate date_;
 };
 
+// Holds its file's lock and a descriptor until it is closed or destroyed.
 class MemoryOutput final : public platform::OutputFile {
 public:
   MemoryOutput(std::shared_ptr<MemoryTree> tree, std::shared_ptr<Node> file, std::string path)
-      : tree_(std::move(tree)), file_(std::move(file)), path_(std::move(path)) {}
+      : tree_(std::move(tree)), file_(std::move(file)), path_(std::move(path)) {
+    ++tree_->open_count;
+    file_->locked = true;
+  }
+  ~MemoryOutput() override { release(); }
+  MemoryOutput(const MemoryOutput&) = delete;
+  MemoryOutput& operator=(const MemoryOutput&) = delete;
 
   bool write(const char* data, std::size_t size) override {
     tree_->log.push_back("write " + path_);
@@ -225,20 +243,28 @@ public:
     if (closed_) {
       return true;
     }
-    closed_ = true;
+    release();
     tree_->log.push_back("close " + path_);
     return !tree_->fail_close;
   }
   FileId id() const override { return file_->id; }
 
 private:
+  void release() {
+    if (!closed_) {
+      closed_ = true;
+      file_->locked = false;
+      --tree_->open_count;
+    }
+  }
+
   std::shared_ptr<MemoryTree> tree_;
   std::shared_ptr<Node> file_; // kept even when deleted, as an open file is
   std::string path_;
   bool closed_ = false;
 };
 
-// Holds one of the open directories that limit_open_directories() counts.
+// Holds a descriptor while it is open.
 class MemoryDirectory final : public platform::Directory {
 public:
   MemoryDirectory(std::shared_ptr<MemoryTree> tree, std::shared_ptr<Node> directory)
@@ -282,7 +308,7 @@ public:
   platform::DirectoryOpening open_subdirectory(const std::string& name) override {
     tree_->log.push_back("open_subdirectory " + name);
     // The host takes a descriptor before it looks at the name.
-    if (tree_->open_count >= tree_->open_limit) {
+    if (tree_->exhausted()) {
       return {nullptr, platform::OpenFailure::kExhausted};
     }
     Node* child = directory_->child(name);
@@ -363,7 +389,7 @@ void MemoryFileSystem::set_current_directory(const std::optional<std::string>& p
 }
 
 void MemoryFileSystem::set_path_limit(std::size_t limit) { tree_->path_limit = limit; }
-void MemoryFileSystem::limit_open_directories(std::size_t count) { tree_->open_limit = count; }
+void MemoryFileSystem::limit_descriptors(std::size_t count) { tree_->descriptor_limit = count; }
 void MemoryFileSystem::limit_output(std::size_t bytes) { tree_->output_room = bytes; }
 void MemoryFileSystem::fail_close() { tree_->fail_close = true; }
 
@@ -376,11 +402,11 @@ std::optional<std::string> MemoryFileSystem::contents(const std::string& path) c
 }
 
 std::optional<FileId> MemoryFileSystem::id_of(const std::string& path) const {
-  const Node* node = tree_->find(path, false);
+  const Node* node = tree_->find(path, true);
   return node == nullptr ? std::nullopt : std::optional<FileId>(node->id);
 }
 
-std::size_t MemoryFileSystem::open_directories() const { return tree_->open_count; }
+std::size_t MemoryFileSystem::open_descriptors() const { return tree_->open_count; }
 
 const std::vector<std::string>& MemoryFileSystem::call_log() const { return tree_->log; }
 void MemoryFileSystem::note(std::string event) { tree_->log.push_back(std::move(event)); }
@@ -388,40 +414,57 @@ void MemoryFileSystem::note(std::string event) { tree_->log.push_back(std::move(
 std::unique_ptr<platform::InputFile> MemoryFileSystem::open_read(const std::string& path) {
   tree_->log.push_back("open_read " + path);
   const Node* file = tree_->find(path, true);
-  if (file == nullptr || file->kind != Kind::kFile) {
+  if (tree_->exhausted() || file == nullptr || file->kind != Kind::kFile) {
     return nullptr;
   }
-  return std::make_unique<MemoryInput>(*file);
+  return std::make_unique<MemoryInput>(tree_, *file);
 }
 
-std::unique_ptr<platform::OutputFile> MemoryFileSystem::open_write(const std::string& path) {
+// Fails as the host's open, lock and emptying fail: a directory, or a name
+// with a "/" after it, as an input/output error (the host's "is a
+// directory"); a missing directory or a path too long as unavailable; a file
+// that another output holds as in use.
+platform::OutputOpening MemoryFileSystem::open_write(const std::string& path) {
+  using platform::OpenFailure;
   tree_->log.push_back("open_write " + path);
-  std::size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (path.size() > tree_->path_limit || name.empty() || name == "." || name == "..") {
-    return nullptr;
+  if (tree_->exhausted()) {
+    return {nullptr, OpenFailure::kExhausted};
   }
+  if (path.empty() || path.size() > tree_->path_limit) {
+    return {nullptr, OpenFailure::kUnavailable};
+  }
+  std::size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos) {
+    return {nullptr, OpenFailure::kBroken};
+  }
+  bool must_be_directory = end + 1 < path.size();
+  std::size_t slash = path.rfind('/', end);
+  std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = path.substr(begin, end + 1 - begin);
   Node* directory = tree_->find_directory(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1));
   if (directory == nullptr) {
-    return nullptr;
+    return {nullptr, OpenFailure::kUnavailable};
   }
-  Node* file = directory->child(name);
+  Node* file = name == "." || name == ".." ? directory : directory->child(name);
   if (file != nullptr && file->kind == Kind::kLink) {
     file = tree_->find(file->target, true);
     if (file == nullptr) {
-      return nullptr;
+      return {nullptr, OpenFailure::kUnavailable};
     }
+  }
+  if (must_be_directory || (file != nullptr && file->kind == Kind::kDirectory)) {
+    return {nullptr, OpenFailure::kBroken};
   }
   if (file == nullptr) {
     directory->children.push_back(tree_->make_node(Kind::kFile, name, directory));
     file = directory->children.back().get();
-  } else if (file->kind != Kind::kFile) {
-    return nullptr;
+  } else if (file->locked) {
+    return {nullptr, OpenFailure::kInUse}; // left as it is
   }
-  // Emptied, as the host empties a file it opens for writing; the id stays.
+  // Emptied once it is locked, as the host empties it; the id stays.
   file->data.clear();
   file->size.reset();
-  return std::make_unique<MemoryOutput>(tree_, file->shared_from_this(), path);
+  return {std::make_unique<MemoryOutput>(tree_, file->shared_from_this(), path), OpenFailure::kNone};
 }
 
 std::optional<std::string> MemoryFileSystem::current_directory() {
@@ -432,39 +475,46 @@ std::optional<std::string> MemoryFileSystem::current_directory() {
   return tree_->read_back(*tree_->current);
 }
 
-std::optional<std::string> MemoryFileSystem::resolve_directory(const std::string& path) {
+platform::DirectoryResolution MemoryFileSystem::resolve_directory(const std::string& path) {
+  using platform::OpenFailure;
   tree_->log.push_back("resolve_directory " + path);
-  const Node* directory = tree_->find_directory(path);
-  if (directory == nullptr) {
-    return std::nullopt;
+  if (tree_->exhausted()) {
+    return {std::nullopt, OpenFailure::kExhausted};
   }
-  return tree_->read_back(*directory);
+  const Node* directory = tree_->find_directory(path);
+  std::optional<std::string> resolved = directory == nullptr ? std::nullopt : tree_->read_back(*directory);
+  return {resolved, resolved ? OpenFailure::kNone : OpenFailure::kUnavailable};
 }
 
+// The path leads, links followed, to the file `id`; the entry it names, the
+// file or a link to it, goes.
 bool MemoryFileSystem::delete_file(const std::string& path, const FileId& id) {
   tree_->log.push_back("delete_file " + path);
-  Node* file = tree_->find(path, false);
-  if (file == nullptr || file->kind != Kind::kFile || !(file->id == id) || file->parent == nullptr) {
+  const Node* file = tree_->find(path, true);
+  Node* named = tree_->find(path, false);
+  if (file == nullptr || file->kind != Kind::kFile || !(file->id == id) || named == nullptr ||
+      named->parent == nullptr) {
     return false;
   }
-  auto& siblings = file->parent->children;
+  auto& siblings = named->parent->children;
   auto place =
-      std::find_if(siblings.begin(), siblings.end(), [file](const auto& entry) { return entry.get() == file; });
-  file->parent = nullptr;
+      std::find_if(siblings.begin(), siblings.end(), [named](const auto& entry) { return entry.get() == named; });
+  named->parent = nullptr;
   siblings.erase(place);
   return true;
 }
 
-std::unique_ptr<platform::Directory> MemoryFileSystem::open_directory(const std::string& path) {
+platform::DirectoryOpening MemoryFileSystem::open_directory(const std::string& path) {
+  using platform::OpenFailure;
   tree_->log.push_back("open_directory " + path);
-  if (tree_->open_count >= tree_->open_limit) {
-    return nullptr;
+  if (tree_->exhausted()) {
+    return {nullptr, OpenFailure::kExhausted};
   }
   Node* directory = tree_->find_directory(path);
   if (directory == nullptr || !directory->readable) {
-    return nullptr;
+    return {nullptr, OpenFailure::kUnavailable};
   }
-  return std::make_unique<MemoryDirectory>(tree_, directory->shared_from_this());
+  return {std::make_unique<MemoryDirectory>(tree_, directory->shared_from_this()), OpenFailure::kNone};
 }
 
 std::size_t MemoryFileSystem::path_limit() const { return tree_->path_limit; }

@@ -72,7 +72,10 @@ TEST_F(MemoryAndHost, ResolveAndCurrentDirectoryGiveTheSameForms) {
   EXPECT_EQ(current.first, current.second);
   for (const char* path : {".", "sub", "sub/", "sub/..", "./sub/../sub/deep", "to_deep", "to_deep/", "to_deep/..",
                            "missing", "file.txt", "file.txt/", "sub/deep/inner.txt", "", "/", "//sub", "/.."}) {
-    auto resolved = on_both([path](FileSystem& fs) { return fs.resolve_directory(path); });
+    auto resolved = on_both([path](FileSystem& fs) {
+      platform::DirectoryResolution resolution = fs.resolve_directory(path);
+      return std::make_pair(resolution.path, resolution.failure);
+    });
     EXPECT_EQ(resolved.first, resolved.second) << path;
   }
 }
@@ -95,35 +98,51 @@ TEST_F(MemoryAndHost, FilesOpenAndEmptyAndDeleteAlike) {
     EXPECT_EQ(read.first, read.second) << path;
   }
 
-  for (const char* path : {"sub/new.txt", "to_deep/new.txt", "missing/new.txt", "sub", "sub/", "new/"}) {
-    auto opened = on_both([path](FileSystem& fs) { return fs.open_write(path) != nullptr; });
+  for (const char* path :
+       {"sub/new.txt", "to_deep/new.txt", "missing/new.txt", "sub", "sub/", "new/", "file.txt/", ".", "/"}) {
+    auto opened = on_both([path](FileSystem& fs) {
+      platform::OutputOpening opening = fs.open_write(path);
+      return std::make_pair(opening.file != nullptr, opening.failure);
+    });
     EXPECT_EQ(opened.first, opened.second) << path;
   }
 
-  // Opening a file for writing empties it and keeps its identity.
-  auto ids = on_both([](FileSystem& fs) {
-    auto file = fs.open_write("file.txt");
-    return file == nullptr ? platform::FileId{} : file->id();
+  // A file open for writing is locked: a second opening finds it in use and
+  // leaves it as the first one wrote it. Closed, it is emptied by the next
+  // opening, which keeps its identity.
+  auto locked = on_both([&](FileSystem& fs) {
+    platform::OutputOpening first = fs.open_write("file.txt");
+    first.file->write("first", 5);
+    platform::OutputOpening second = fs.open_write("file.txt");
+    std::optional<std::string> kept = read_all(fs, "file.txt");
+    platform::FileId id = first.file->id();
+    first.file->close();
+    platform::OutputOpening third = fs.open_write("file.txt");
+    return std::make_tuple(second.failure, kept, third.failure, read_all(fs, "file.txt"), third.file->id() == id);
   });
-  EXPECT_EQ(memory_.id_of(root_ + "/file.txt"), ids.second);
-  auto emptied = on_both([&](FileSystem& fs) { return read_all(fs, "file.txt"); });
-  EXPECT_EQ(emptied.first, "");
-  EXPECT_EQ(emptied.first, emptied.second);
+  EXPECT_EQ(locked.first, std::make_tuple(platform::OpenFailure::kInUse, std::optional<std::string>("first"),
+                                          platform::OpenFailure::kNone, std::optional<std::string>(""), true));
+  EXPECT_EQ(locked.first, locked.second);
 
-  // Deleting by identity: never another file, a directory or a link, and only once.
+  // Deleting by identity: never another file or a directory, and only once;
+  // a link to the file goes, the file stays.
+  ASSERT_TRUE(fs::exists(root_ + "/sub/deep/new.txt"));
+  fs::create_symlink(root_ + "/sub/deep/new.txt", root_ + "/to_new");
+  memory_.add_link(root_ + "/to_new", root_ + "/sub/deep/new.txt");
   struct Delete {
     const char* path;
     bool with_its_id;
   };
-  const Delete deletes[] = {{"file.txt", false}, {"sub", true},      {"to_deep", true},
-                            {"file.txt", true},  {"file.txt", true}, {"sub/new.txt", true}};
+  const Delete deletes[] = {{"file.txt", false},        {"sub", true},      {"to_deep", true},
+                            {"file.txt", true},         {"file.txt", true}, {"to_new", true},
+                            {"sub/deep/new.txt", true}, {"to_new", true},   {"sub/new.txt", true}};
   for (const Delete& d : deletes) {
     auto deleted = on_both([&](FileSystem& fs) {
       platform::FileId id{};
       if (d.with_its_id) {
         if (&fs == &memory_) {
           id = memory_.id_of(root_ + "/" + d.path).value_or(platform::FileId{});
-        } else if (struct stat status{}; lstat(d.path, &status) == 0) {
+        } else if (struct stat status{}; stat(d.path, &status) == 0) {
           id = platform::FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
         }
       } else {
@@ -143,7 +162,7 @@ TEST_F(MemoryAndHost, SearchesShowTheSameEntriesAndSubdirectoriesOpenAlike) {
       auto found = on_both([&](FileSystem& fs) {
         // By name, since the host's directory order is its own.
         std::map<std::string, Shown> entries;
-        auto directory = fs.open_directory(root_);
+        auto directory = fs.open_directory(root_).directory;
         platform::FindEntry entry;
         while (directory != nullptr && directory->next(mask, detail, entry) == platform::SearchStep::kFound) {
           entries[entry.name] = Shown{entry.attributes, entry.size, !(entry.id == platform::FileId{})};
@@ -157,11 +176,18 @@ TEST_F(MemoryAndHost, SearchesShowTheSameEntriesAndSubdirectoriesOpenAlike) {
 
   for (const char* name : {"sub", ".git", "to_deep", "file.txt", "missing"}) {
     auto opened = on_both([name](FileSystem& fs) {
-      auto directory = fs.open_directory(".");
+      auto directory = fs.open_directory(".").directory;
       platform::DirectoryOpening opening = directory->open_subdirectory(name);
       return std::make_pair(opening.directory != nullptr, opening.failure);
     });
     EXPECT_EQ(opened.first, opened.second) << name;
+  }
+  for (const char* path : {".", "to_deep", "file.txt", "missing", "sub/deep/"}) {
+    auto opened = on_both([path](FileSystem& fs) {
+      platform::DirectoryOpening opening = fs.open_directory(path);
+      return std::make_pair(opening.directory != nullptr, opening.failure);
+    });
+    EXPECT_EQ(opened.first, opened.second) << path;
   }
 }
 

@@ -52,13 +52,18 @@ void add_tree(MemoryFileSystem& fs) {
 
 struct Outcome {
   int code;
-  Log log;
+  Log log; // the calls of the run, after those of the setup
   std::string out;
 };
 
+// An output file that the setup holds open, as another run would.
+using Held = std::unique_ptr<platform::OutputFile>;
+
 template <typename Setup> Outcome run(MemoryFileSystem& fs, const platform::Arguments& arguments, Setup setup) {
   add_tree(fs);
-  setup(fs);
+  Held held;
+  setup(fs, held);
+  std::size_t setup_calls = fs.call_log().size();
   platform_testing::MemorySink out_sink;
   LoggedErrors err_sink(fs);
   int code = 0;
@@ -68,62 +73,81 @@ template <typename Setup> Outcome run(MemoryFileSystem& fs, const platform::Argu
     platform::Io io{out, err, fs};
     code = treelist::run(arguments, io);
   }
-  return Outcome{code, fs.call_log(), out_sink.data()};
+  const Log& log = fs.call_log();
+  return Outcome{code, Log(log.begin() + static_cast<std::ptrdiff_t>(setup_calls), log.end()), out_sink.data()};
 }
 
-void no_setup(MemoryFileSystem&) {}
+void no_setup(MemoryFileSystem&, Held&) {}
 
 TEST(TreelistRun, SideEffectsComeInTheirOrderOnEveryWayOut) {
   const std::string records = ",\"\",\"A\",\"txt\",06/18/92,1\r\n,\"\",\"B\",\"\",06/18/92,2\r\n";
   struct Case {
     const char* what;
     platform::Arguments arguments;
-    void (*setup)(MemoryFileSystem&);
+    void (*setup)(MemoryFileSystem&, Held&);
     int code;
     Log log;
     const char* output;              // the output file, by its absolute path
     std::optional<std::string> left; // what it holds after the run
   };
   const Case cases[] = {
-      {"an unknown search path: message, then close and delete, and the earlier listing is gone",
+      {"an unknown search path: message, then delete and close, and the earlier listing is gone",
        {"1", "list.csv", "/nowhere"},
        no_setup,
        1,
        {"current_directory", "open_write list.csv", "resolve_directory /nowhere",
-        "err: *ERROR* Search path unknown\r\n", "close list.csv", "delete_file list.csv"},
+        "err: *ERROR* Search path unknown\r\n", "delete_file list.csv", "close list.csv"},
        "/work/list.csv",
        std::nullopt},
-      {"an output directory whose absolute form is too long to read back: close and delete, then message",
+      {"an output directory whose absolute form is too long to read back: delete and close, then message",
        {"1", "out/x", "/data"},
-       [](MemoryFileSystem& fs) { fs.set_path_limit(std::string("/work/out").size() - 1); },
+       [](MemoryFileSystem& fs, Held&) { fs.set_path_limit(std::string("/work/out").size() - 1); },
        1,
-       {"current_directory", "open_write out/x", "resolve_directory /data", "resolve_directory out/", "close out/x",
-        "delete_file out/x", "err: *ERROR* Output file path unknown\r\n"},
+       {"current_directory", "open_write out/x", "resolve_directory /data", "resolve_directory out/",
+        "delete_file out/x", "close out/x", "err: *ERROR* Output file path unknown\r\n"},
        "/work/out/x",
+       std::nullopt},
+      {"no descriptor left to resolve the search path: delete and close, then message",
+       {"1", "list.csv", "/data"},
+       [](MemoryFileSystem& fs, Held&) { fs.limit_descriptors(1); },
+       1,
+       {"current_directory", "open_write list.csv", "resolve_directory /data", "delete_file list.csv", "close list.csv",
+        "err: *ERROR* Directory tree too deep\r\n"},
+       "/work/list.csv",
        std::nullopt},
       {"a start directory that cannot be read: nothing is created or emptied",
        {"1", "list.csv"},
-       [](MemoryFileSystem& fs) { fs.set_current_directory(std::nullopt); },
+       [](MemoryFileSystem& fs, Held&) { fs.set_current_directory(std::nullopt); },
        1,
        {"current_directory", "err: *ERROR* Current directory unknown\r\n"},
        "/work/list.csv",
        "an earlier listing"},
-      {"a search root that cannot be listed: close and delete, then message",
+      {"an output file that another run holds: left as that run wrote it",
+       {"1", "list.csv", "/data"},
+       [](MemoryFileSystem& fs, Held& held) {
+         held = std::move(fs.open_write("/work/list.csv").file);
+         held->write("another run's", 13);
+       },
+       1,
+       {"current_directory", "open_write list.csv", "err: *ERROR* Output file in use <list.csv>\r\n"},
+       "/work/list.csv",
+       "another run's"},
+      {"a search root that cannot be listed: delete and close, then message",
        {"0", "out/list.csv", "/locked"},
-       [](MemoryFileSystem& fs) {
+       [](MemoryFileSystem& fs, Held&) {
          platform_testing::DirectoryInfo locked;
          locked.readable = false;
          fs.add_directory("/locked", locked);
        },
        1,
        {"current_directory", "open_write out/list.csv", "resolve_directory /locked", "resolve_directory out/",
-        "open_directory /locked/", "close out/list.csv", "delete_file out/list.csv",
+        "open_directory /locked/", "delete_file out/list.csv", "close out/list.csv",
         "err: *ERROR* Search path unreadable\r\n"},
        "/work/out/list.csv",
        std::nullopt},
       {"a failing close loses the listing: delete, then message",
        {"0", "out/list.csv", "/data"},
-       [](MemoryFileSystem& fs) { fs.fail_close(); },
+       [](MemoryFileSystem& fs, Held&) { fs.fail_close(); },
        1,
        {"current_directory", "open_write out/list.csv", "resolve_directory /data", "resolve_directory out/",
         "open_directory /data/", "write out/list.csv", "close out/list.csv", "delete_file out/list.csv",
@@ -152,7 +176,7 @@ TEST(TreelistRun, SideEffectsComeInTheirOrderOnEveryWayOut) {
 
 TEST(TreelistRun, AFailedWriteStopsTheWalkAtOnce) {
   MemoryFileSystem fs;
-  Outcome outcome = run(fs, {"0", "list.csv", "/data"}, [](MemoryFileSystem& tree) {
+  Outcome outcome = run(fs, {"0", "list.csv", "/data"}, [](MemoryFileSystem& tree, Held&) {
     // Enough records to fill the buffer more than twice over.
     for (int i = 0; i < 6000; ++i) {
       tree.add_file("/data/file" + std::to_string(i) + ".txt", file(static_cast<std::uint64_t>(i)));
@@ -165,7 +189,7 @@ TEST(TreelistRun, AFailedWriteStopsTheWalkAtOnce) {
   ASSERT_GE(outcome.log.size(), 3u);
   Log tail(outcome.log.end() - 3, outcome.log.end());
   EXPECT_EQ(tail,
-            (Log{"close list.csv", "delete_file list.csv", "err: *ERROR* Could not write output file <list.csv>\r\n"}));
+            (Log{"delete_file list.csv", "close list.csv", "err: *ERROR* Could not write output file <list.csv>\r\n"}));
   EXPECT_EQ(fs.contents("/work/list.csv"), std::nullopt);
 }
 

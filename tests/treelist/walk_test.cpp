@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,9 +48,9 @@ Walked walk(MemoryFileSystem& fs, Mode mode, std::string_view root, platform::Fi
   {
     // A small buffer, so that a refused write shows at the record that made it.
     platform::TextWriter out(sink, platform::TextWriter::Buffering::kBuffered, 16);
-    outcome = treelist::walk(fs, treelist::Listing{mode, root, output}, out);
+    outcome = treelist::walk(fs, treelist::Listing{mode, root, output}, out).outcome;
   }
-  EXPECT_EQ(fs.open_directories(), 0u) << "every directory the walk opened is closed again";
+  EXPECT_EQ(fs.open_descriptors(), 0u) << "every directory the walk opened is closed again";
   return Walked{outcome, sink.data()};
 }
 
@@ -203,34 +202,41 @@ TEST(Walk, APathTheSystemWouldRefuseEndsTheWalkBeforeItIsUsed) {
   }
 }
 
-TEST(Walk, RunningOutOfDirectoriesToOpenEndsTheWalkButWidthCostsNone) {
-  // A chain four directories deep, counting the root, and a tree that is
-  // wide but only three deep.
+TEST(Walk, ShortOfDescriptorsItClosesOuterLevelsAndStopsOnlyWhenTwoLevelsCannotBeOpen) {
+  // Six levels deep, counting the root, with files and siblings to come back
+  // to on the way up, so that closed levels must be found again.
   MemoryFileSystem fs;
   fs.add_file("/deep/top", sized(1));
-  fs.add_file("/deep/a/b/c/bottom", sized(2));
-  for (const char* name : {"one", "two", "three", "four", "five"}) {
-    fs.add_file(std::string("/wide/") + name + "/inner/f", sized(3));
-  }
+  fs.add_file("/deep/a/fa", sized(2));
+  fs.add_file("/deep/a/b/fb", sized(3));
+  fs.add_file("/deep/a/b/c/d/e/bottom", sized(4));
+  fs.add_file("/deep/a/b/c2/x", sized(5));
+  fs.add_file("/deep/z/fz", sized(6));
+  const std::string all = ",\"\",\"Top\",\"\",06/18/92,1\n"
+                          ",\"a/\",\"Fa\",\"\",06/18/92,2\n"
+                          ",\"a/b/\",\"Fb\",\"\",06/18/92,3\n"
+                          ",\"a/b/c/d/e/\",\"Bottom\",\"\",06/18/92,4\n"
+                          ",\"a/b/c2/\",\"X\",\"\",06/18/92,5\n"
+                          ",\"z/\",\"Fz\",\"\",06/18/92,6\n";
 
   struct Case {
-    const char* root;
-    std::size_t open_at_once;
+    std::size_t descriptors;
     WalkOutcome outcome;
-    std::size_t records;
+    std::string records;
   };
   const Case cases[] = {
-      {"/deep/", 4, WalkOutcome::kComplete, 2},
-      {"/deep/", 3, WalkOutcome::kTooDeep, 1},
-      {"/wide/", 3, WalkOutcome::kComplete, 5},
-      {"/wide/", 2, WalkOutcome::kTooDeep, 0},
+      {MemoryFileSystem::kUnlimited, WalkOutcome::kComplete, all},
+      {3, WalkOutcome::kComplete, all},
+      {2, WalkOutcome::kTooDeep, ",\"\",\"Top\",\"\",06/18/92,1\n,\"a/\",\"Fa\",\"\",06/18/92,2\n"},
+      {1, WalkOutcome::kTooDeep, ",\"\",\"Top\",\"\",06/18/92,1\n"},
+      {0, WalkOutcome::kTooDeep, ""},
   };
   for (const Case& c : cases) {
-    fs.limit_open_directories(c.open_at_once);
-    Walked walked = walk(fs, Mode::kWholeTree, c.root);
-    EXPECT_EQ(walked.outcome, c.outcome) << c.root << " " << c.open_at_once;
-    EXPECT_EQ(static_cast<std::size_t>(std::count(walked.records.begin(), walked.records.end(), '\n')), c.records)
-        << c.root << " " << c.open_at_once;
+    fs.limit_descriptors(c.descriptors);
+    Walked walked = walk(fs, Mode::kWholeTree, "/deep/");
+    EXPECT_EQ(walked.outcome, c.outcome) << c.descriptors << " descriptors";
+    EXPECT_EQ(platform_testing::byte_difference(walked.records, crlf(c.records)), "")
+        << c.descriptors << " descriptors";
   }
 }
 

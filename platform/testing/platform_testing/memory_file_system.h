@@ -33,7 +33,8 @@ struct DirectoryInfo {
 // directories below "/", with "/" as the separator as on the host. A
 // directory's entries come in the order they were made, the order a search
 // then gives them. Files opened for writing keep their bytes, to be read back
-// after the run; they can be deleted by identity like the host's.
+// after the run, and are locked while open, as the host locks them; they can
+// be deleted by identity like the host's.
 //
 // The attribute bits are the ones a test gives; nothing is derived from
 // names, so each entry says which case of the host it stands for. A link
@@ -67,29 +68,31 @@ public:
   void set_current_directory(const std::optional<std::string>& path);
   // Paths longer than this are refused by every call that takes one.
   void set_path_limit(std::size_t limit);
-  // At most `count` directories open at once: one more fails as exhausted,
-  // as when the process has run out of descriptors.
-  void limit_open_directories(std::size_t count);
+  // At most `count` files and directories open at once, as in a process
+  // with that many descriptors left: one more fails as exhausted. Resolving a
+  // directory takes one while it lasts, as the host's does.
+  void limit_descriptors(std::size_t count);
   // Room for `bytes` more written bytes, over all files; a write that does not
   // fit is refused and fills the disk.
   void limit_output(std::size_t bytes);
   // Every close of an output file reports that data may have been lost.
   void fail_close();
 
-  // The bytes of the file at `path`; none when no file is there.
+  // The bytes of the file at `path`, and the id of what it leads to, links
+  // followed; none when nothing is there.
   std::optional<std::string> contents(const std::string& path) const;
   std::optional<platform::FileId> id_of(const std::string& path) const;
-  std::size_t open_directories() const;
+  std::size_t open_descriptors() const;
 
   const std::vector<std::string>& call_log() const;
   void note(std::string event);
 
   std::unique_ptr<platform::InputFile> open_read(const std::string& path) override;
-  std::unique_ptr<platform::OutputFile> open_write(const std::string& path) override;
+  platform::OutputOpening open_write(const std::string& path) override;
   std::optional<std::string> current_directory() override;
-  std::optional<std::string> resolve_directory(const std::string& path) override;
+  platform::DirectoryResolution resolve_directory(const std::string& path) override;
   bool delete_file(const std::string& path, const platform::FileId& id) override;
-  std::unique_ptr<platform::Directory> open_directory(const std::string& path) override;
+  platform::DirectoryOpening open_directory(const std::string& path) override;
   std::size_t path_limit() const override;
 
 private:
