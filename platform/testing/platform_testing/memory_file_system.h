@@ -29,8 +29,8 @@ struct DirectoryInfo {
   platform::DosDate date;
 };
 
-// A file system held in memory: a tree of directories, files and links to
-// directories below "/", with "/" as the separator as on the host. A
+// A file system held in memory: a tree of directories, files and links
+// below "/", with "/" as the separator as on the host. A
 // directory's entries come in the order they were made, the order a search
 // then gives them. Files opened for writing keep their bytes, to be read back
 // after the run, and are locked while open, as the host locks them; they can
@@ -38,8 +38,9 @@ struct DirectoryInfo {
 //
 // The attribute bits are the ones a test gives; nothing is derived from
 // names, so each entry says which case of the host it stands for. A link
-// shows the directory and system bits, as the host shows a link to a
-// directory, and is never opened as a subdirectory.
+// shows what it leads to, as on the host: the directory and system bits for
+// a directory, none for a file, the system bit alone when it leads nowhere.
+// It is never opened as a subdirectory.
 //
 // It logs the calls that take a path or change a file, in order, as
 // "operation argument" ("open_write out.csv", "write out.csv"); the calls made
@@ -66,7 +67,8 @@ public:
   // The directory the programs start in; none makes current_directory() fail,
   // as when the directory was removed under the process.
   void set_current_directory(const std::optional<std::string>& path);
-  // Paths longer than this are refused by every call that takes one.
+  // Paths longer than this are refused by every call that takes one, and an
+  // absolute form longer than this cannot be read back, as on the host.
   void set_path_limit(std::size_t limit);
   // At most `count` files and directories open at once, as in a process
   // with that many descriptors left: one more fails as exhausted. Resolving a
