@@ -1,19 +1,19 @@
 #pragma once
 
+#include "platform/banner.h"
+
+#include <string>
 #include <string_view>
 
 namespace paginate {
 
-inline constexpr std::string_view kUsage =
-    "\n"
-    "PAGINATE  Ver: 1.3\n"
-    "Part of the SURVEYOR companion programs project\n"
-    "Companion program to the Paradox application \"SURVEYOR\"\n"
-    "Compiled on Jun 18 1992 with a C++20 compiler\n"
-    "\n"
-    "Format text file to fit page of 80 columns by 60 lines\n"
-    "\n"
-    "Usage:  PAGINATE  Object_code  Filename  [\"File description\"]  [ > output]\n";
+inline std::string usage_text() {
+  return platform::usage_text("PAGINATE  Ver: 1.3\n",
+                              "\n"
+                              "Format text file to fit page of 80 columns by 60 lines\n"
+                              "\n"
+                              "Usage:  PAGINATE  Object_code  Filename  [\"File description\"]  [ > output]\n");
+}
 
 inline constexpr std::string_view kInvalidArgumentCount = "ERROR! Invalid number of arguments!\n";
 inline constexpr std::string_view kInvalidObjectCode = "ERROR! Invalid Object code!\n";

@@ -12,12 +12,7 @@ namespace paginate {
 
 namespace {
 
-constexpr int kFailure = 1;
-
-int fail(platform::Io& io, std::string_view message) {
-  io.err.write(message);
-  return kFailure;
-}
+using platform::fail;
 
 // An encrypted script begins with a byte below 10 or above 127; a plain one
 // with a letter, a digit, a space or an empty line. The byte read for the
@@ -35,8 +30,8 @@ bool looks_encrypted(platform::TextReader& input) {
 
 int run(const platform::Arguments& arguments, platform::Io& io) {
   if (arguments.empty()) {
-    io.err.write(kUsage);
-    return 0;
+    io.err.write(usage_text());
+    return platform::kExitSuccess;
   }
   if (arguments.size() < 2 || arguments.size() > 3) {
     return fail(io, kInvalidArgumentCount);
@@ -72,7 +67,7 @@ int run(const platform::Arguments& arguments, platform::Io& io) {
   if (!io.out.flush()) {
     return fail(io, kCannotWriteOutput);
   }
-  return 0;
+  return platform::kExitSuccess;
 }
 
 } // namespace paginate

@@ -1,6 +1,7 @@
 #include "scrnsnap.h"
 
 #include "capture.h"
+#include "messages.h"
 #include "regions.h"
 
 #include "platform/decimal.h"
@@ -9,25 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace scrnsnap {
-
-namespace {
-
-constexpr std::string_view kUsage = "\n"
-                                    "SCRNSNAP  Ver: 1.3\n"
-                                    "Part of the SURVEYOR companion programs project\n"
-                                    "Companion program to the Paradox application \"SURVEYOR\"\n"
-                                    "Compiled on Jun 18 1992 with a C++20 compiler\n"
-                                    "\n"
-                                    "Get the options for the Graph Definition from the text screen\n"
-                                    "\n"
-                                    "Usage:  SCRNSNAP opt [opt ...]  [ > output ]\n"
-                                    "\n"
-                                    "WARNING! Only use this program via the SURVEYOR application\n";
-
-} // namespace
 
 int run(const platform::Arguments& arguments, platform::Io& io) {
   // An empty setting names nothing, so the console is chosen as without one.
@@ -47,14 +31,13 @@ int run(const platform::Arguments& arguments, platform::Io& io, platform::Screen
   bool readable = screen.read(*image, failure);
 
   if (arguments.empty()) {
-    io.err.write(kUsage);
-    return 0;
+    io.err.write(usage_text());
+    return platform::kExitSuccess;
   }
   // A screen that cannot be read would give blank blocks that look like a
   // real capture; no output at all tells the caller the truth.
   if (!readable) {
-    io.err.write("ERROR! Cannot read the screen " + failure.screen + ": " + failure.reason + "\n");
-    return 1;
+    return platform::fail(io, cannot_read_screen(failure.screen, failure.reason));
   }
 
   CaptureBuffer buffer;
@@ -70,10 +53,9 @@ int run(const platform::Arguments& arguments, platform::Io& io, platform::Screen
     }
   }
   if (!io.out.flush()) {
-    io.err.write("ERROR! Cannot write output!\n");
-    return 1;
+    return platform::fail(io, kCannotWriteOutput);
   }
-  return 0;
+  return platform::kExitSuccess;
 }
 
 } // namespace scrnsnap

@@ -1,5 +1,6 @@
 #include "treelist.h"
 
+#include "messages.h"
 #include "walk.h"
 
 #include "platform/decimal.h"
@@ -13,19 +14,6 @@
 namespace treelist {
 
 namespace {
-
-constexpr std::string_view kUsage = "\n"
-                                    "TREELIST   Ver: 1.3\n"
-                                    "Part of the SURVEYOR companion programs project\n"
-                                    "Companion program to the Paradox application \"SURVEYOR\"\n"
-                                    "Compiled on Jun 18 1992 with a C++20 compiler\n"
-                                    "\n"
-                                    "Extract all files from given directory and any sub directories\n"
-                                    "\n"
-                                    "Usage:\tTREELIST  rda_mode  outfile  [pathname]\n"
-                                    "\n"
-                                    "\trda_mode = 0   Extract filenames from current directory only\n"
-                                    "\trda_mode = 1   Extract filenames from subdirectories also\n";
 
 // The directory part of the output file's path: through its last "/", the
 // only separator here (a backslash or a colon is part of a name).
@@ -41,22 +29,23 @@ std::string with_separator(std::string path) {
   return path;
 }
 
-constexpr std::string_view kTooDeep = "*ERROR* Directory tree too deep\n";
-
-const char* message_of(WalkOutcome outcome) {
-  switch (outcome) {
+// The message of a walk that did not complete.
+std::string message_of(const WalkResult& result, std::string_view outfile) {
+  switch (result.outcome) {
   case WalkOutcome::kRootUnreadable:
-    return "*ERROR* Search path unreadable\n";
+    return std::string(kSearchPathUnreadable);
   case WalkOutcome::kPathTooLong:
-    return "*ERROR* Path too long\n";
+    return std::string(kTooLongPath);
   case WalkOutcome::kTooDeep:
-    return kTooDeep.data();
-  case WalkOutcome::kComplete:
+    return std::string(kTreeTooDeep);
   case WalkOutcome::kReadFailed:
+    return could_not_read_directory(result.directory);
   case WalkOutcome::kWriteFailed:
+    return could_not_write_output(outfile);
+  case WalkOutcome::kComplete:
     break;
   }
-  return "";
+  return {};
 }
 
 // The run from the moment the output file is open: everything after it that
@@ -70,13 +59,16 @@ public:
   platform::TextWriter& out() { return out_; }
   platform::FileId id() const { return file_->id(); }
 
-  // Deletes and closes the file; gives the exit code of a failed run. The
-  // delete comes first, while this run still holds the file's lock, so that
-  // it cannot reach the listing of a run that took the file over since.
-  int discard() {
-    io_.fs.delete_file(path_, file_->id());
-    out_.close();
-    return 1;
+  // Deletes and closes the file, then fails with `message`.
+  int discard_and_fail(std::string_view message) {
+    discard();
+    return platform::fail(io_, message);
+  }
+  // Fails with `message`, then deletes and closes the file.
+  int fail_and_discard(std::string_view message) {
+    platform::fail(io_, message);
+    discard();
+    return platform::kExitFailure;
   }
 
   // Closes the file; a write or close that failed makes the run fail. The
@@ -84,16 +76,19 @@ public:
   // the file is still locked.
   int finish() {
     if (out_.flush() && out_.close()) {
-      return 0;
+      return platform::kExitSuccess;
     }
-    discard();
-    write_failure();
-    return 1;
+    return discard_and_fail(could_not_write_output(path_));
   }
 
-  void write_failure() { io_.err.write("*ERROR* Could not write output file <" + path_ + ">\n"); }
-
 private:
+  // The delete comes first, while this run still holds the file's lock, so
+  // that it cannot reach the listing of a run that took the file over since.
+  void discard() {
+    io_.fs.delete_file(path_, file_->id());
+    out_.close();
+  }
+
   platform::Io& io_;
   const std::string& path_;
   std::unique_ptr<platform::OutputFile> file_;
@@ -111,13 +106,11 @@ int list_into(platform::Io& io, const std::string& outfile, std::unique_ptr<plat
     // below finds the start directory current again.
     platform::DirectoryResolution resolved = io.fs.resolve_directory(search_path);
     if (resolved.failure == platform::OpenFailure::kExhausted) {
-      output.discard();
-      io.err.write(kTooDeep);
-      return 1;
+      return output.discard_and_fail(kTreeTooDeep);
     }
     if (!resolved.path) {
-      io.err.write("*ERROR* Search path unknown\n");
-      return output.discard();
+      // The one failure whose message comes before the delete, as callers have always seen it.
+      return output.fail_and_discard(kSearchPathUnknown);
     }
     std::string search_root = with_separator(*resolved.path);
 
@@ -127,10 +120,8 @@ int list_into(platform::Io& io, const std::string& outfile, std::unique_ptr<plat
     platform::DirectoryResolution reached =
         io.fs.resolve_directory(output_directory.empty() ? std::string(".") : std::string(output_directory));
     if (!reached.path) {
-      output.discard();
-      io.err.write(reached.failure == platform::OpenFailure::kExhausted ? kTooDeep
-                                                                        : "*ERROR* Output file path unknown\n");
-      return 1;
+      return output.discard_and_fail(reached.failure == platform::OpenFailure::kExhausted ? kTreeTooDeep
+                                                                                          : kOutputPathUnknown);
     }
 
     Listing listing{mode, search_root, output.id()};
@@ -138,40 +129,28 @@ int list_into(platform::Io& io, const std::string& outfile, std::unique_ptr<plat
     if (result.outcome == WalkOutcome::kComplete) {
       return output.finish();
     }
-    output.discard();
-    if (result.outcome == WalkOutcome::kWriteFailed) {
-      output.write_failure();
-    } else if (result.outcome == WalkOutcome::kReadFailed) {
-      io.err.write("*ERROR* Could not read directory <" + result.directory + ">\n");
-    } else {
-      io.err.write(message_of(result.outcome));
-    }
-    return 1;
+    return output.discard_and_fail(message_of(result, outfile));
   } catch (const std::bad_alloc&) {
     io.fs.delete_file(outfile, id);
-    io.err.write(kTooDeep);
-    return 1;
+    return platform::fail(io, kTreeTooDeep);
   }
 }
 
 int run_checked(const platform::Arguments& arguments, platform::Io& io) {
   if (arguments.empty()) {
-    io.err.write(kUsage);
-    return 0;
+    io.err.write(usage_text());
+    return platform::kExitSuccess;
   }
   if (arguments.size() == 1) {
-    io.err.write("*ERROR* Insufficient arguments!\a\n");
-    return 1;
+    return platform::fail(io, kInsufficientArguments);
   }
   std::int16_t mode = platform::decimal_value(arguments[0]);
   if (mode != 0 && mode != 1) {
-    io.err.write("*ERROR* Invalid RDA mode\n");
-    return 1;
+    return platform::fail(io, kInvalidMode);
   }
   std::optional<std::string> start_directory = io.fs.current_directory();
   if (!start_directory) {
-    io.err.write("*ERROR* Current directory unknown\n");
-    return 1;
+    return platform::fail(io, kCurrentDirectoryUnknown);
   }
 
   // The start directory is reached as "." rather than by its text, which may
@@ -186,16 +165,13 @@ int run_checked(const platform::Arguments& arguments, platform::Io& io) {
     break;
   case platform::OpenFailure::kInUse:
     // Another run's listing: left as it is, never deleted.
-    io.err.write("*ERROR* Output file in use <" + outfile + ">\n");
-    return 1;
+    return platform::fail(io, output_in_use(outfile));
   case platform::OpenFailure::kExhausted:
-    io.err.write(kTooDeep);
-    return 1;
+    return platform::fail(io, kTreeTooDeep);
   case platform::OpenFailure::kUnavailable:
   case platform::OpenFailure::kBroken:
-    io.err.write(kUsage);
-    io.err.write("*ERROR* Could not open output file <" + outfile + ">\n");
-    return 1;
+    io.err.write(usage_text());
+    return platform::fail(io, could_not_open_output(outfile));
   }
 
   return list_into(io, outfile, std::move(opening.file), mode == 1 ? Mode::kWholeTree : Mode::kRootOnly, search_path);
@@ -208,8 +184,7 @@ int run(const platform::Arguments& arguments, platform::Io& io) {
   try {
     return run_checked(arguments, io);
   } catch (const std::bad_alloc&) {
-    io.err.write(kTooDeep);
-    return 1;
+    return platform::fail(io, kTreeTooDeep);
   }
 }
 

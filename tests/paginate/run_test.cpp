@@ -1,8 +1,8 @@
-#include "fake_file_system.h"
 #include "header.h"
 #include "paginate.h"
 #include "platform_testing/bytes.h"
 #include "platform_testing/faulty_file_system.h"
+#include "platform_testing/memory_file_system.h"
 #include "platform_testing/memory_stream.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +16,20 @@ namespace {
 
 using platform_testing::crlf;
 
-using paginate_testing::FakeFileSystem;
+using platform_testing::MemoryFileSystem;
 using platform_testing::MemorySink;
 
 const platform::DosDate kDate = platform::make_dos_date(1992, 6, 18);
+
+// A file of the test's tree, in the root, which is the current directory.
+void add(MemoryFileSystem& fs, const std::string& name, std::string data,
+         std::size_t fail_read_after = static_cast<std::size_t>(-1)) {
+  platform_testing::FileInfo info;
+  info.data = std::move(data);
+  info.date = kDate;
+  info.fail_read_after = fail_read_after;
+  fs.add_file("/" + name, std::move(info));
+}
 
 struct Result {
   int code;
@@ -27,7 +37,8 @@ struct Result {
   std::string err;
 };
 
-Result run(const platform::Arguments& arguments, FakeFileSystem& fs, std::size_t out_accepts = MemorySink::kUnlimited) {
+Result run(const platform::Arguments& arguments, MemoryFileSystem& fs,
+           std::size_t out_accepts = MemorySink::kUnlimited) {
   MemorySink out_sink(out_accepts);
   MemorySink err_sink;
   platform::TextWriter out(out_sink);
@@ -46,13 +57,13 @@ std::string page_header(int code, const std::string& name, const std::string& de
 class Run : public ::testing::Test {
 protected:
   void SetUp() override {
-    fs_.add("plain.sc", {"Begin\n", kDate});
-    fs_.add("empty.sc", {"", kDate});
-    fs_.add("eof-first.sc", {"\x1a\x01", kDate});
-    fs_.add("cr-tab.sc", {"\r\tx", kDate});
-    fs_.add("cr-letter.sc", {"\r\nx", kDate});
+    add(fs_, "plain.sc", "Begin\n");
+    add(fs_, "empty.sc", "");
+    add(fs_, "eof-first.sc", "\x1a\x01");
+    add(fs_, "cr-tab.sc", "\r\tx");
+    add(fs_, "cr-letter.sc", "\r\nx");
   }
-  FakeFileSystem fs_;
+  MemoryFileSystem fs_;
 };
 
 TEST_F(Run, ChecksComeInTheirOrder) {
@@ -106,7 +117,7 @@ TEST_F(Run, EncryptedScriptTest) {
       {"0xFF", "\xff", true},
   };
   for (const auto& c : cases) {
-    fs_.add("t.sc", {c.first_bytes + "rest\n", kDate});
+    add(fs_, "t.sc", c.first_bytes + "rest\n");
     for (const char* code : {"4", "14"}) {
       Result result = run({code, "t.sc"}, fs_);
       EXPECT_EQ(result.code, c.refused ? 1 : 0) << c.id << " code " << code;
@@ -142,7 +153,7 @@ TEST_F(Run, UsageText) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "\r\n"
                         "PAGINATE  Ver: 1.3\r\n"
-                        "Part of the SURVEYOR companion programs project\r\n"
+                        "A SURVEYOR companion program\r\n"
                         "Companion program to the Paradox application \"SURVEYOR\"\r\n"
                         "Compiled on Jun 18 1992 with a C++20 compiler\r\n"
                         "\r\n"
@@ -158,7 +169,7 @@ TEST_F(Run, ReadErrorsFail) {
     listing += "some listing line\n";
   }
   for (std::size_t fail_after : {0u, 1u, 100u, 5000u}) {
-    fs_.add("bad.sc", {listing, kDate, fail_after});
+    add(fs_, "bad.sc", listing, fail_after);
     for (const char* code : {"1", "14"}) {
       Result result = run({code, "bad.sc"}, fs_);
       EXPECT_EQ(result.code, 1) << "fail after " << fail_after << " code " << code;
@@ -172,7 +183,7 @@ TEST_F(Run, WriteErrorsFail) {
   for (int i = 0; i < 20000; ++i) {
     listing += "some listing line\n";
   }
-  fs_.add("big.sc", {listing, kDate});
+  add(fs_, "big.sc", listing);
   for (std::size_t accepts : {0u, 100u, 200000u}) {
     Result result = run({"11", "big.sc"}, fs_, accepts);
     EXPECT_EQ(result.code, 1) << accepts;

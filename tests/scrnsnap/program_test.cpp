@@ -16,7 +16,7 @@ using platform_testing::byte_difference;
 
 const std::string kUsage = "\r\n"
                            "SCRNSNAP  Ver: 1.3\r\n"
-                           "Part of the SURVEYOR companion programs project\r\n"
+                           "A SURVEYOR companion program\r\n"
                            "Companion program to the Paradox application \"SURVEYOR\"\r\n"
                            "Compiled on Jun 18 1992 with a C++20 compiler\r\n"
                            "\r\n"

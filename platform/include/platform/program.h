@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -16,6 +17,16 @@ struct Io {
   TextWriter& err; // standard error, unbuffered
   FileSystem& fs;
 };
+
+inline constexpr int kExitSuccess = 0; // a completed run, and the usage text
+inline constexpr int kExitFailure = 1; // every error
+
+// The one way a program ends a failed run: its one message on standard
+// error, then the exit code of an error.
+inline int fail(Io& io, std::string_view message) {
+  io.err.write(message);
+  return kExitFailure;
+}
 
 using Arguments = std::vector<std::string>;
 using ProgramRun = int (*)(const Arguments& arguments, Io& io);

@@ -1,0 +1,194 @@
+// The file system in memory answers as the host's does: the same tree is made
+// on disk and in memory, under the same absolute path, and every call is made
+// on both. Tests that run on the memory one can then trust what it says.
+#include "platform/file_system.h"
+#include "platform_testing/memory_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileSystem;
+using platform_testing::MemoryFileSystem;
+
+class MemoryAndHost : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/memory_fs_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = fs::canonical(pattern).string();
+    start_ = fs::current_path();
+
+    std::ofstream(root_ + "/file.txt", std::ios::binary) << "12345";
+    std::ofstream empty(root_ + "/.hidden", std::ios::binary);
+    fs::create_directories(root_ + "/sub/deep");
+    std::ofstream(root_ + "/sub/deep/inner.txt", std::ios::binary) << "x";
+    fs::create_directory(root_ + "/.git");
+    fs::create_directory_symlink(root_ + "/sub/deep", root_ + "/to_deep");
+    fs::current_path(root_);
+
+    // The bits the host derives from names and kinds, given by hand.
+    platform_testing::FileInfo five;
+    five.data = "12345";
+    memory_.add_file(root_ + "/file.txt", five);
+    platform_testing::FileInfo hidden;
+    hidden.attributes = platform::kAttrHidden;
+    memory_.add_file(root_ + "/.hidden", hidden);
+    platform_testing::FileInfo one;
+    one.data = "x";
+    memory_.add_file(root_ + "/sub/deep/inner.txt", one);
+    platform_testing::DirectoryInfo git;
+    git.attributes = platform::kAttrHidden;
+    memory_.add_directory(root_ + "/.git", git);
+    memory_.add_link(root_ + "/to_deep", root_ + "/sub/deep");
+    memory_.set_current_directory(root_);
+  }
+  void TearDown() override {
+    fs::current_path(start_);
+    fs::remove_all(root_);
+  }
+
+  // The same call on both, for the caller to compare.
+  template <typename Call> auto on_both(Call call) {
+    return std::make_pair(call(platform::host_file_system()), call(static_cast<FileSystem&>(memory_)));
+  }
+
+  std::string root_;
+  fs::path start_;
+  MemoryFileSystem memory_;
+};
+
+TEST_F(MemoryAndHost, ResolveAndCurrentDirectoryGiveTheSameForms) {
+  auto current = on_both([](FileSystem& fs) { return fs.current_directory(); });
+  EXPECT_EQ(current.first, current.second);
+  for (const char* path : {".", "sub", "sub/", "sub/..", "./sub/../sub/deep", "to_deep", "to_deep/", "to_deep/..",
+                           "missing", "file.txt", "file.txt/", "sub/deep/inner.txt", "", "/", "//sub", "/.."}) {
+    auto resolved = on_both([path](FileSystem& fs) {
+      platform::DirectoryResolution resolution = fs.resolve_directory(path);
+      return std::make_pair(resolution.path, resolution.failure);
+    });
+    EXPECT_EQ(resolved.first, resolved.second) << path;
+  }
+}
+
+TEST_F(MemoryAndHost, FilesOpenAndEmptyAndDeleteAlike) {
+  auto read_all = [](FileSystem& fs, const std::string& path) -> std::optional<std::string> {
+    auto file = fs.open_read(path);
+    if (file == nullptr) {
+      return std::nullopt;
+    }
+    std::string data;
+    char buffer[64];
+    for (std::ptrdiff_t count; (count = file->read(buffer, sizeof buffer)) > 0;) {
+      data.append(buffer, static_cast<std::size_t>(count));
+    }
+    return data;
+  };
+  for (const char* path : {"file.txt", "to_deep/inner.txt", "sub", "missing", "file.txt/"}) {
+    auto read = on_both([&](FileSystem& fs) { return read_all(fs, path); });
+    EXPECT_EQ(read.first, read.second) << path;
+  }
+
+  for (const char* path :
+       {"sub/new.txt", "to_deep/new.txt", "missing/new.txt", "sub", "sub/", "new/", "file.txt/", ".", "/"}) {
+    auto opened = on_both([path](FileSystem& fs) {
+      platform::OutputOpening opening = fs.open_write(path);
+      return std::make_pair(opening.file != nullptr, opening.failure);
+    });
+    EXPECT_EQ(opened.first, opened.second) << path;
+  }
+
+  // A file open for writing is locked: a second opening finds it in use and
+  // leaves it as the first one wrote it. Closed, it is emptied by the next
+  // opening, which keeps its identity.
+  auto locked = on_both([&](FileSystem& fs) {
+    platform::OutputOpening first = fs.open_write("file.txt");
+    first.file->write("first", 5);
+    platform::OutputOpening second = fs.open_write("file.txt");
+    std::optional<std::string> kept = read_all(fs, "file.txt");
+    platform::FileId id = first.file->id();
+    first.file->close();
+    platform::OutputOpening third = fs.open_write("file.txt");
+    return std::make_tuple(second.failure, kept, third.failure, read_all(fs, "file.txt"), third.file->id() == id);
+  });
+  EXPECT_EQ(locked.first, std::make_tuple(platform::OpenFailure::kInUse, std::optional<std::string>("first"),
+                                          platform::OpenFailure::kNone, std::optional<std::string>(""), true));
+  EXPECT_EQ(locked.first, locked.second);
+
+  // Deleting by identity: never another file or a directory, and only once;
+  // a link to the file goes, the file stays.
+  ASSERT_TRUE(fs::exists(root_ + "/sub/deep/new.txt"));
+  fs::create_symlink(root_ + "/sub/deep/new.txt", root_ + "/to_new");
+  memory_.add_link(root_ + "/to_new", root_ + "/sub/deep/new.txt");
+  struct Delete {
+    const char* path;
+    bool with_its_id;
+  };
+  const Delete deletes[] = {{"file.txt", false},        {"sub", true},      {"to_deep", true},
+                            {"file.txt", true},         {"file.txt", true}, {"to_new", true},
+                            {"sub/deep/new.txt", true}, {"to_new", true},   {"sub/new.txt", true}};
+  for (const Delete& d : deletes) {
+    auto deleted = on_both([&](FileSystem& fs) {
+      platform::FileId id{};
+      if (d.with_its_id) {
+        if (&fs == &memory_) {
+          id = memory_.id_of(root_ + "/" + d.path).value_or(platform::FileId{});
+        } else if (struct stat status{}; stat(d.path, &status) == 0) {
+          id = platform::FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+        }
+      } else {
+        id = platform::FileId{7, 7};
+      }
+      return fs.delete_file(d.path, id);
+    });
+    EXPECT_EQ(deleted.first, deleted.second) << d.path << (d.with_its_id ? "" : " with another id");
+  }
+}
+
+TEST_F(MemoryAndHost, SearchesShowTheSameEntriesAndSubdirectoriesOpenAlike) {
+  using Shown = std::tuple<int, std::uint64_t, bool>; // attributes, size, whether an id came
+  for (std::uint8_t mask : {std::uint8_t{platform::kAttrAll}, std::uint8_t{platform::kAttrDirectory}}) {
+    for (platform::EntryDetail detail :
+         {platform::EntryDetail::kFullForFiles, platform::EntryDetail::kNameAndAttributes}) {
+      auto found = on_both([&](FileSystem& fs) {
+        // By name, since the host's directory order is its own.
+        std::map<std::string, Shown> entries;
+        auto directory = fs.open_directory(root_).directory;
+        platform::FindEntry entry;
+        while (directory != nullptr && directory->next(mask, detail, entry) == platform::SearchStep::kFound) {
+          entries[entry.name] = Shown{entry.attributes, entry.size, !(entry.id == platform::FileId{})};
+        }
+        return entries;
+      });
+      EXPECT_FALSE(found.first.empty());
+      EXPECT_EQ(found.first, found.second) << "mask " << int{mask} << " detail " << static_cast<int>(detail);
+    }
+  }
+
+  for (const char* name : {"sub", ".git", "to_deep", "file.txt", "missing"}) {
+    auto opened = on_both([name](FileSystem& fs) {
+      auto directory = fs.open_directory(".").directory;
+      platform::DirectoryOpening opening = directory->open_subdirectory(name);
+      return std::make_pair(opening.directory != nullptr, opening.failure);
+    });
+    EXPECT_EQ(opened.first, opened.second) << name;
+  }
+  for (const char* path : {".", "to_deep", "file.txt", "missing", "sub/deep/"}) {
+    auto opened = on_both([path](FileSystem& fs) {
+      platform::DirectoryOpening opening = fs.open_directory(path);
+      return std::make_pair(opening.directory != nullptr, opening.failure);
+    });
+    EXPECT_EQ(opened.first, opened.second) << path;
+  }
+}
+
+} // namespace
