@@ -78,7 +78,7 @@ TEST_F(FaultyFileSystemTest, WithoutAFaultEveryCallReachesTheFileSystemAndIsCoun
 TEST_F(FaultyFileSystemTest, TheNthCallAloneFailsForEveryN) {
   for (std::size_t n = 1; n <= 12; ++n) {
     // The file is there already, so reading it does not hang on the writing.
-    std::FILE* seed = std::fopen((root_ / "a.txt").c_str(), "w");
+    std::FILE* seed = std::fopen((root_ / "a.txt").string().c_str(), "w");
     ASSERT_NE(seed, nullptr);
     std::fclose(seed);
     FaultyFileSystem faulty(platform::host_file_system());
