@@ -133,7 +133,8 @@ ChildResult run_child(const std::string& program, const Launch& launch) {
     std::wstring command = widen(*line);
     std::wstring environment = child_environment(launch);
     std::wstring directory = widen(launch.directory);
-    DWORD flags = CREATE_UNICODE_ENVIRONMENT | (launch.own_console ? CREATE_NO_WINDOW : 0);
+    DWORD flags = CREATE_UNICODE_ENVIRONMENT | (launch.own_console ? CREATE_NO_WINDOW : 0) |
+                  (launch.no_console ? DETACHED_PROCESS : 0);
     if (::CreateProcessW(widen(program).c_str(), command.data(), nullptr, nullptr, TRUE, flags, environment.data(),
                          directory.empty() ? nullptr : directory.c_str(), &startup, &process) == 0) {
       result.failure = "cannot start, error " + std::to_string(::GetLastError());

@@ -19,8 +19,10 @@ struct Launch {
   // when it is not empty (a child that cannot take it exits with kNoTerminal).
   bool new_session = false;
   std::string controlling_terminal;
-  // Windows only: the child gets a console of its own, without a window.
+  // Windows only: the child gets a console of its own, without a window, or
+  // none at all.
   bool own_console = false;
+  bool no_console = false;
 };
 
 // The child's exit code when the controlling terminal could not be taken.
