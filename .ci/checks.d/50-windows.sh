@@ -4,7 +4,7 @@
 # the Wine server started here are removed and stopped on every way out.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-bash .ci/checks.d/lib/ensure_packages.sh cmake ninja-build libgtest-dev
+bash .ci/checks.d/lib/ensure_packages.sh cmake ninja-build libgtest-dev clang clang-tidy
 bash .ci/checks.d/lib/ensure_packages.sh --no-install-recommends wine wine64 g++-mingw-w64-x86-64-posix
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/windows-check.XXXXXX")
@@ -41,4 +41,23 @@ jobs=${CI_JOBS:-$(nproc)}
 cmake --build "$build" -j "$jobs"
 # A test that hangs under Wine fails after five minutes instead of holding CI.
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
-echo "Windows programs built and tested under Wine"
+
+# clang-tidy over the files that only the Windows build compiles, with the
+# compile commands of that build and clang aimed at the same target and
+# the cross compiler's C++ library.
+cxx_headers=$(echo /usr/lib/gcc/x86_64-w64-mingw32/*-posix/include/c++)
+export build cxx_headers
+tidy_one() {
+  local output
+  if ! output=$(clang-tidy -p "$build" --quiet --extra-arg=--target=x86_64-w64-mingw32 \
+    "--extra-arg=-isystem$cxx_headers" "--extra-arg=-isystem$cxx_headers/x86_64-w64-mingw32" "$1" 2>&1); then
+    printf '%s\n' "$output" | grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$'
+    return 1
+  fi
+}
+export -f tidy_one
+if ! git ls-files -z '*win32*.cpp' | xargs -0 -r -P "$jobs" -I{} bash -c 'tidy_one "$1"' _ {}; then
+  echo "clang-tidy found faults in the Windows files (see above)" >&2
+  exit 1
+fi
+echo "Windows programs built and tested under Wine; clang-tidy is clean on $(git ls-files '*win32*.cpp' | wc -l) Windows files"

@@ -69,7 +69,8 @@ TEST(ChildProcess, ExitCodesPassThrough) {
 }
 
 TEST(ChildProcess, EnvironmentDirectoryInputAndOutputFile) {
-  fs::path directory = fs::temp_directory_path() / ("child_process_" + std::to_string(std::rand()));
+  fs::path directory = fs::temp_directory_path() / "child_process_directory_test";
+  fs::remove_all(directory);
   fs::create_directories(directory);
   fs::path output = directory / "out.txt";
   Launch launch = with_arguments({"x"});
