@@ -84,7 +84,7 @@ public:
   }
 
 private:
-  // 21 digit places hold every count of bytes a file can have.
+  // 22 digit places hold every count of bytes a file can have.
   static constexpr std::size_t kSize = 23;
   static constexpr std::size_t kLast = kSize - 2;
   char text_[kSize + kCopySize]; // the tail lets copy_to move a fixed size

@@ -29,8 +29,7 @@ private:
   WalkOutcome walk_level(Directory& directory) {
     // The files, by entry; every attribute matches, directories are passed over.
     while (directory.next(platform::kAttrAll, EntryDetail::kFullForFiles, entry_) == SearchStep::kFound) {
-      if ((entry_.attributes & (platform::kAttrDirectory | platform::kAttrVolume)) != 0 ||
-          entry_.id == listing_.output) {
+      if ((entry_.attributes & platform::kAttrDirectory) != 0 || entry_.id == listing_.output) {
         continue;
       }
       if (path_length(entry_.name) > path_limit_) {
@@ -55,7 +54,7 @@ private:
       if (path_length(entry_.name) > path_limit_) {
         return WalkOutcome::kPathTooLong;
       }
-      platform::DirectoryOpening opening = directory.try_open_subdirectory(entry_.name);
+      platform::DirectoryOpening opening = directory.open_subdirectory(entry_.name);
       if (opening.directory == nullptr) {
         // One that cannot be read, or that has gone since, holds nothing to list.
         if (opening.failure == platform::OpenFailure::kExhausted) {

@@ -2,14 +2,6 @@
 
 namespace platform {
 
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    c = to_upper(c);
-  }
-  return result;
-}
-
 std::string lower(std::string_view text) {
   std::string result(text);
   for (char& c : result) {

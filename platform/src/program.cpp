@@ -2,10 +2,12 @@
 
 #include "platform/args.h"
 #include "platform/console.h"
+#include "process_start.h"
 
 namespace platform {
 
 int run_main(int argc, const char* const* argv, ProgramRun run) {
+  prepare_process();
   TextWriter out(standard_output());
   TextWriter err(standard_error(), TextWriter::Buffering::kUnbuffered);
   Io io{out, err, host_file_system()};

@@ -54,10 +54,57 @@ std::ptrdiff_t read_fully(ByteSource& source, unsigned char* buffer, std::size_t
   return static_cast<std::ptrdiff_t>(filled);
 }
 
+// The most that a header byte counts; any count from it on shows as it.
+constexpr int kFullByte = 255;
+// The largest count a console has; a length that gives more is no screen's.
+constexpr std::uint64_t kCountLimit = 32767;
+constexpr std::uint64_t kHeaderSize = 4;
+
+// Whether a console's count shows in its header byte as `shown`: as 255 from
+// 255 on, or, as older kernels write it, as its low byte.
+bool shows_as(int count, int shown) {
+  return count > 0 && (count % 256 == shown || (shown == kFullByte && count >= kFullByte));
+}
+
+// The size of a screen whose header shows `shown`; none when both counts are
+// past the header and nothing else tells them.
+std::optional<ScreenSize> true_size(ScreenSize shown, std::optional<ScreenSize> window,
+                                    std::optional<std::uint64_t> length) {
+  if (window && shows_as(window->rows, shown.rows) && shows_as(window->columns, shown.columns)) {
+    return *window;
+  }
+  bool rows_full = shown.rows == kFullByte;
+  bool columns_full = shown.columns == kFullByte;
+  if (!length || *length < kHeaderSize || (!rows_full && !columns_full)) {
+    return shown;
+  }
+  const std::uint64_t cell_bytes = *length - kHeaderSize;
+  if (rows_full && columns_full) {
+    if (cell_bytes == static_cast<std::uint64_t>(kFullByte) * kFullByte * 2) {
+      return shown;
+    }
+    return std::nullopt;
+  }
+  // One count is whole, so the length tells the other; a length that gives no
+  // whole number past the header's leaves the header to show the fault.
+  const auto known = static_cast<std::uint64_t>(rows_full ? shown.columns : shown.rows);
+  if (known == 0 || cell_bytes % (known * 2) != 0) {
+    return shown;
+  }
+  std::uint64_t other = cell_bytes / (known * 2);
+  if (other < kFullByte || other > kCountLimit) {
+    return shown;
+  }
+  ScreenSize size = shown;
+  (rows_full ? size.rows : size.columns) = static_cast<int>(other);
+  return size;
+}
+
 } // namespace
 
-ImageFault read_screen_image(ByteSource& source, ScreenImage& image, std::optional<ScreenSize> device_size) {
-  unsigned char header[4];
+ImageFault read_screen_image(ByteSource& source, ScreenImage& image, std::optional<ScreenSize> window,
+                             std::optional<std::uint64_t> length) {
+  unsigned char header[kHeaderSize];
   std::ptrdiff_t got = read_fully(source, header, sizeof header);
   if (got < 0) {
     return ImageFault::kReadFailed;
@@ -65,14 +112,12 @@ ImageFault read_screen_image(ByteSource& source, ScreenImage& image, std::option
   if (got < static_cast<std::ptrdiff_t>(sizeof header)) {
     return ImageFault::kNoHeader;
   }
-  int rows = header[0];
-  int columns = header[1];
-  // A console wider than 255 columns keeps only the low byte of its width in
-  // the header; the size it reports for itself tells the whole count.
-  if (device_size && device_size->rows % 256 == rows && device_size->columns % 256 == columns) {
-    rows = device_size->rows;
-    columns = device_size->columns;
+  std::optional<ScreenSize> size = true_size(ScreenSize{header[0], header[1]}, window, length);
+  if (!size) {
+    return ImageFault::kSizeUnknown;
   }
+  const int rows = size->rows;
+  const int columns = size->columns;
   if (rows == 0 || columns == 0) {
     return ImageFault::kEmptyScreen;
   }
@@ -121,6 +166,8 @@ std::string_view describe(ImageFault fault) {
     return "shorter than its header says";
   case ImageFault::kLong:
     return "longer than its header says";
+  case ImageFault::kSizeUnknown:
+    return "more rows and columns than its header can tell";
   case ImageFault::kNone:
   case ImageFault::kReadFailed:
     break;

@@ -2,10 +2,11 @@
 #include "platform_testing/child_process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +15,8 @@ namespace platform_testing {
 namespace {
 
 std::string temporary_file() {
-  std::string pattern = (std::getenv("TMPDIR") != nullptr ? std::string(std::getenv("TMPDIR")) : "/tmp");
-  pattern += "/child_process_XXXXXX";
+  const char* folder = std::getenv("TMPDIR");
+  std::string pattern = std::string(folder != nullptr ? folder : "/tmp") + "/child_out_XXXXXX";
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
     return {};
@@ -24,27 +25,11 @@ std::string temporary_file() {
   return pattern;
 }
 
-std::vector<std::string> child_environment(const Launch& launch) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string text(*entry);
-    if (!launch.environment.contains(text.substr(0, text.find('=')))) {
-      entries.push_back(std::move(text));
-    }
-  }
-  for (const auto& [name, value] : launch.environment) {
-    if (value) {
-      entries.push_back(name + "=" + *value);
-    }
-  }
-  return entries;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
+std::vector<char*> pointers(const std::vector<std::string>& texts) {
   std::vector<char*> result;
   result.reserve(texts.size() + 1);
-  for (auto& text : texts) {
-    result.push_back(text.data());
+  for (const std::string& text : texts) {
+    result.push_back(const_cast<char*>(text.c_str()));
   }
   result.push_back(nullptr);
   return result;
@@ -52,13 +37,13 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 // Between fork and exec only calls that are safe there: everything the
 // child needs is built before the fork.
-[[noreturn]] void become_child(const Launch& launch, const char* program, char* const* argv, char* const* envp,
-                               const char* out_path, const char* err_path, int report) {
-  if (launch.new_session || !launch.controlling_terminal.empty()) {
+[[noreturn]] void become_child(const ChildSetup& setup, char* const* argv, char* const* envp, const char* out_path,
+                               int err_fd) {
+  if (setup.new_session || !setup.controlling_terminal.empty()) {
     ::setsid();
   }
-  if (!launch.controlling_terminal.empty()) {
-    int terminal = ::open(launch.controlling_terminal.c_str(), O_RDWR | O_NONBLOCK);
+  if (!setup.controlling_terminal.empty()) {
+    int terminal = ::open(setup.controlling_terminal.c_str(), O_RDWR | O_NONBLOCK);
     if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0) {
       ::_exit(kNoTerminal);
     }
@@ -66,58 +51,79 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   }
   int in = ::open("/dev/null", O_RDONLY);
   int out = ::open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int err = ::open(err_path, O_WRONLY | O_TRUNC);
-  bool ready = in >= 0 && out >= 0 && err >= 0 && ::dup2(in, 0) >= 0 && ::dup2(out, 1) >= 0 && ::dup2(err, 2) >= 0;
-  if (ready && (launch.directory.empty() || ::chdir(launch.directory.c_str()) == 0)) {
-    ::execve(program, argv, envp);
+  if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err_fd, 2) < 0) {
+    ::_exit(kChildNotStarted);
   }
-  // The parent learns why from the error number on the pipe.
-  int error = errno;
-  ssize_t ignored = ::write(report, &error, sizeof error);
-  (void)ignored;
-  ::_exit(127);
+  if (!setup.directory.empty() && ::chdir(setup.directory.c_str()) != 0) {
+    ::_exit(kChildNotStarted);
+  }
+  if (setup.file_size_limit) {
+    rlimit limit{*setup.file_size_limit, *setup.file_size_limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      ::_exit(kChildNotStarted);
+    }
+  }
+  // The signal is left to its default action, as a shell leaves it, and the
+  // alarm outlives the exec.
+  std::signal(SIGXFSZ, SIG_DFL);
+  ::alarm(setup.time_limit_seconds);
+  ::execve(setup.program.c_str(), argv, envp);
+  ::_exit(kChildNotStarted);
 }
 
 } // namespace
 
-ChildResult run_child(const std::string& program, const Launch& launch) {
-  ChildResult result;
-  std::string out_path = launch.output_path.empty() ? temporary_file() : launch.output_path;
-  std::string err_path = temporary_file();
-  std::vector<std::string> words{program};
-  words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
+ChildOutcome run_child(const ChildSetup& setup) {
+  std::vector<std::string> words{setup.program};
+  words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
   std::vector<char*> argv = pointers(words);
-  std::vector<std::string> environment = child_environment(launch);
-  std::vector<char*> envp = pointers(environment);
+  std::vector<char*> envp = pointers(setup.environment);
 
-  int report[2] = {-1, -1};
-  if (out_path.empty() || err_path.empty() || ::pipe2(report, O_CLOEXEC) != 0) {
-    result.failure = "no temporary files or pipe";
-    return result;
+  ChildOutcome outcome;
+  std::string out_path = setup.output_path.empty() ? temporary_file() : setup.output_path;
+  int err_pipe[2];
+  if (out_path.empty() || ::pipe(err_pipe) != 0) {
+    outcome.exit_code = kChildNotStarted;
+    outcome.failure = "no file for standard output, or no pipe for standard error";
+    return outcome;
   }
-  pid_t child = ::fork();
-  if (child == 0) {
-    become_child(launch, program.c_str(), argv.data(), envp.data(), out_path.c_str(), err_path.c_str(), report[1]);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(err_pipe[0]);
+    become_child(setup, argv.data(), envp.data(), out_path.c_str(), err_pipe[1]);
   }
-  ::close(report[1]);
-  int error = 0;
-  bool failed_exec = child > 0 && ::read(report[0], &error, sizeof error) == sizeof error;
-  ::close(report[0]);
+  ::close(err_pipe[1]);
+  char block[4096];
+  ssize_t count = 0;
+  while ((count = ::read(err_pipe[0], block, sizeof block)) != 0) {
+    if (count < 0 && errno != EINTR) {
+      break;
+    }
+    if (count > 0) {
+      outcome.err.append(block, static_cast<std::size_t>(count));
+    }
+  }
+  ::close(err_pipe[0]);
   int status = 0;
-  if (child > 0 && ::waitpid(child, &status, 0) == child) {
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
+    if (WIFEXITED(status)) {
+      outcome.exit_code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+      outcome.signal = WTERMSIG(status);
+      outcome.timed_out = outcome.signal == SIGALRM;
+    }
   }
-  result.started = child > 0 && !failed_exec;
-  if (!result.started) {
-    result.failure = child < 0 ? "fork failed" : std::string("cannot start: ") + std::strerror(error);
+  if (pid < 0) {
+    outcome.exit_code = kChildNotStarted;
+    outcome.failure = "fork failed";
+  } else if (outcome.exit_code == kChildNotStarted) {
+    outcome.failure = "could not be set up or started";
   }
-  if (launch.output_path.empty()) {
-    result.out = read_file(out_path);
+  if (setup.output_path.empty()) {
+    outcome.out = read_file(out_path);
     ::unlink(out_path.c_str());
   }
-  result.err = read_file(err_path);
-  ::unlink(err_path.c_str());
-  return result;
+  return outcome;
 }
 
 } // namespace platform_testing

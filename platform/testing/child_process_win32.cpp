@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <cwctype>
-
 namespace platform_testing {
 
 namespace {
@@ -31,13 +29,6 @@ std::string narrow(const std::wstring& text) {
   return result;
 }
 
-std::wstring folded(std::wstring text) {
-  for (wchar_t& c : text) {
-    c = static_cast<wchar_t>(std::towupper(c));
-  }
-  return text;
-}
-
 std::string temporary_file() {
   wchar_t folder[MAX_PATH + 1];
   wchar_t name[MAX_PATH + 1];
@@ -47,33 +38,18 @@ std::string temporary_file() {
   return narrow(name);
 }
 
-// The test's environment block with the launch's changes: the =X: entries
-// of the per-drive directories pass on as they are, unless changed.
-std::wstring child_environment(const Launch& launch) {
-  std::map<std::wstring, std::optional<std::wstring>> changes;
-  for (const auto& [name, value] : launch.environment) {
-    changes[folded(widen(name))] = value ? std::optional<std::wstring>(widen(*value)) : std::nullopt;
-  }
+// The child's whole environment block, its entries as given.
+std::wstring environment_block(const std::vector<std::string>& entries) {
   std::wstring block;
-  wchar_t* strings = ::GetEnvironmentStringsW();
-  for (const wchar_t* entry = strings; entry != nullptr && *entry != L'\0'; entry += std::wcslen(entry) + 1) {
-    std::wstring text(entry);
-    // A name may begin with '=', as the per-drive entries do.
-    std::size_t equals = text.find(L'=', 1);
-    std::wstring name = folded(text.substr(0, equals));
-    if (!changes.contains(name)) {
-      block += text;
-      block += L'\0';
-    }
+  for (const std::string& entry : entries) {
+    block += widen(entry);
+    block += L'\0';
   }
-  ::FreeEnvironmentStringsW(strings);
-  for (const auto& [name, value] : launch.environment) {
-    if (value) {
-      block += widen(name) + L"=" + widen(*value);
-      block += L'\0';
-    }
-  }
+  // An empty block still needs its two terminators.
   block += L'\0';
+  if (entries.empty()) {
+    block += L'\0';
+  }
   return block;
 }
 
@@ -102,26 +78,27 @@ private:
 
 } // namespace
 
-ChildResult run_child(const std::string& program, const Launch& launch) {
-  ChildResult result;
-  if (launch.new_session || !launch.controlling_terminal.empty()) {
-    result.failure = "sessions and controlling terminals are POSIX only";
-    return result;
+ChildOutcome run_child(const ChildSetup& setup) {
+  ChildOutcome outcome;
+  outcome.exit_code = kChildNotStarted;
+  if (setup.new_session || !setup.controlling_terminal.empty() || setup.file_size_limit) {
+    outcome.failure = "sessions, controlling terminals and file size limits are POSIX only";
+    return outcome;
   }
-  std::optional<std::string> line = command_line_for(program, launch.arguments);
+  std::optional<std::string> line = command_line_for(setup.program, setup.arguments);
   if (!line) {
-    result.failure = "the arguments cannot be written as one command line";
-    return result;
+    outcome.failure = "the arguments cannot be written as one command line";
+    return outcome;
   }
-  std::string out_path = launch.output_path.empty() ? temporary_file() : launch.output_path;
+  std::string out_path = setup.output_path.empty() ? temporary_file() : setup.output_path;
   std::string err_path = temporary_file();
   {
     Handle in(inheritable("NUL", GENERIC_READ, OPEN_EXISTING));
     Handle out(inheritable(out_path, GENERIC_WRITE, CREATE_ALWAYS));
     Handle err(inheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS));
     if (!in.valid() || !out.valid() || !err.valid()) {
-      result.failure = "cannot open the standard streams of the child";
-      return result;
+      outcome.failure = "cannot open the standard streams of the child";
+      return outcome;
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -131,30 +108,36 @@ ChildResult run_child(const std::string& program, const Launch& launch) {
     startup.hStdError = err.get();
     PROCESS_INFORMATION process{};
     std::wstring command = widen(*line);
-    std::wstring environment = child_environment(launch);
-    std::wstring directory = widen(launch.directory);
-    DWORD flags = CREATE_UNICODE_ENVIRONMENT | (launch.own_console ? CREATE_NO_WINDOW : 0) |
-                  (launch.no_console ? DETACHED_PROCESS : 0);
-    if (::CreateProcessW(widen(program).c_str(), command.data(), nullptr, nullptr, TRUE, flags, environment.data(),
-                         directory.empty() ? nullptr : directory.c_str(), &startup, &process) == 0) {
-      result.failure = "cannot start, error " + std::to_string(::GetLastError());
+    std::wstring environment = environment_block(setup.environment);
+    std::wstring directory = widen(setup.directory);
+    DWORD flags = CREATE_UNICODE_ENVIRONMENT | (setup.own_console ? CREATE_NO_WINDOW : 0) |
+                  (setup.no_console ? DETACHED_PROCESS : 0);
+    if (::CreateProcessW(widen(setup.program).c_str(), command.data(), nullptr, nullptr, TRUE, flags,
+                         environment.data(), directory.empty() ? nullptr : directory.c_str(), &startup,
+                         &process) == 0) {
+      outcome.failure = "cannot start, error " + std::to_string(::GetLastError());
     } else {
       Handle thread(process.hThread);
       Handle child(process.hProcess);
-      DWORD code = 0;
-      if (::WaitForSingleObject(child.get(), INFINITE) == WAIT_OBJECT_0 && ::GetExitCodeProcess(child.get(), &code)) {
-        result.exit_code = static_cast<int>(code);
+      DWORD waited = ::WaitForSingleObject(child.get(), setup.time_limit_seconds * 1000U);
+      if (waited == WAIT_TIMEOUT) {
+        ::TerminateProcess(child.get(), kChildNotStarted);
+        ::WaitForSingleObject(child.get(), INFINITE);
+        outcome.timed_out = true;
+        outcome.exit_code = -1;
+      } else {
+        DWORD code = 0;
+        outcome.exit_code = ::GetExitCodeProcess(child.get(), &code) != 0 ? static_cast<int>(code) : -1;
       }
-      result.started = true;
     }
   }
-  if (launch.output_path.empty()) {
-    result.out = read_file(out_path);
+  if (setup.output_path.empty()) {
+    outcome.out = read_file(out_path);
     ::DeleteFileW(widen(out_path).c_str());
   }
-  result.err = read_file(err_path);
+  outcome.err = read_file(err_path);
   ::DeleteFileW(widen(err_path).c_str());
-  return result;
+  return outcome;
 }
 
 } // namespace platform_testing

@@ -36,7 +36,6 @@ private:
     explicit MemoryFile(const File& file) : source_(file.data, 4096, file.fail_after), date_(file.date) {}
     std::ptrdiff_t read(char* buffer, std::size_t size) override { return source_.read(buffer, size); }
     platform::DosDate date() const override { return date_; }
-    std::uint16_t time() const override { return 0; }
 
   private:
     platform_testing::MemorySource source_;

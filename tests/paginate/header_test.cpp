@@ -30,8 +30,9 @@ TEST(ObjectCodes, TypeWordsAndNumberingFollowTheTable) {
   }
 }
 
-// The worked examples: every header line is 80 columns and a line feed.
-TEST(PageHeader, WorkedExamples) {
+// A bare name, a deep path cut to the path field, a drive with a directory and
+// a drive alone: every header line is 80 columns and a line feed.
+TEST(PageHeader, LineAndDescriptionForEachShapeOfPath) {
   struct Case {
     int code;
     std::string file_name;
@@ -119,16 +120,17 @@ TEST(PageHeader, DateField) {
     std::uint16_t word;
     std::string expected;
   };
+  // A month the word cannot name shows as "???". It is joined on because
+  // "??-" in one literal is a trigraph, which the compilers warn about even
+  // where they ignore it.
+  const std::string no_month = "???";
   const Case cases[] = {
       {make_dos_date(1992, 6, 18).word, "18-Jun-1992"},
       {make_dos_date(1980, 1, 1).word, " 1-Jan-1980"},
       {make_dos_date(2107, 12, 31).word, "31-Dec-2107"},
-      {static_cast<std::uint16_t>((12 << 9) | (0 << 5) | 9), " 9-??"
-                                                             "?-1992"}, // month 0
-      {static_cast<std::uint16_t>((12 << 9) | (13 << 5) | 9), " 9-??"
-                                                              "?-1992"}, // month 13
-      {static_cast<std::uint16_t>((12 << 9) | (15 << 5) | 0), " 0-??"
-                                                              "?-1992"},
+      {static_cast<std::uint16_t>((12 << 9) | (0 << 5) | 9), " 9-" + no_month + "-1992"},  // month 0
+      {static_cast<std::uint16_t>((12 << 9) | (13 << 5) | 9), " 9-" + no_month + "-1992"}, // month 13
+      {static_cast<std::uint16_t>((12 << 9) | (15 << 5) | 0), " 0-" + no_month + "-1992"}, // day 0, month 15
   };
   for (const auto& c : cases) {
     EXPECT_EQ(paginate::date_field(platform::DosDate{c.word}), c.expected) << c.word;

@@ -90,21 +90,25 @@ std::string header_line(const std::string& title_and_path, const std::string& da
   return line + " " + date + " Page:" + number + "\n";
 }
 
+// A row names only what it needs; the rest are the defaults: no arguments, no
+// input file, the file dated 18 June 1992 at noon, TZ=UTC, nothing expected on
+// either stream and exit code 0.
 struct Case {
-  const char* id;
-  const char* what;
-  std::vector<std::string> arguments;
-  std::string fixture;    // copied into the run's directory as `input_name`
-  std::string input_name; // empty: no input file
-  std::time_t mtime;
-  std::string tz;
-  std::string expected_out; // bytes, or "@name" for a fixture file
-  std::string expected_err;
-  int exit_code;
+  const char* id = "";
+  const char* what = "";
+  std::vector<std::string> arguments = {};
+  std::string fixture = {};    // copied into the run's directory as `input_name`
+  std::string input_name = {}; // empty: no input file
+  std::time_t mtime = kJune18Noon;
+  std::string tz = "UTC";
+  std::string expected_out = {}; // bytes, or "@name" for a fixture file
+  std::string expected_err = {}; // likewise
+  int exit_code = 0;
 };
 
-std::string expected_bytes(const std::string& spec) {
-  return !spec.empty() && spec[0] == '@' ? read_file(g_fixtures / spec.substr(1)) : spec;
+std::string expected_bytes(const std::string& bytes_or_fixture) {
+  return !bytes_or_fixture.empty() && bytes_or_fixture[0] == '@' ? read_file(g_fixtures / bytes_or_fixture.substr(1))
+                                                                 : bytes_or_fixture;
 }
 
 class Program : public ::testing::Test {
@@ -137,108 +141,67 @@ protected:
 };
 
 TEST_F(Program, Table) {
+  const std::string kWrongCount = "ERROR! Invalid number of arguments!\r\n";
+  const std::string kCannotOpen = "ERROR! Cannot open input file!\r\n";
   const Case cases[] = {
-      {"usage", "no arguments give the usage text and exit code 0", {}, "", "", 0, "UTC", "", "@usage.err", 0},
-      {"one-argument",
-       "one argument is an error",
-       {"1"},
-       "",
-       "",
-       0,
-       "UTC",
-       "",
-       "ERROR! Invalid number of arguments!\r\n",
-       1},
-      {"four-arguments",
-       "surplus arguments are an error, not ignored",
-       {"1", "a", "b", "c"},
-       "",
-       "",
-       0,
-       "UTC",
-       "",
-       "ERROR! Invalid number of arguments!\r\n",
-       1},
-      {"bad-code",
-       "object code 20 is refused before the file is opened",
-       {"20", "missing.sc"},
-       "",
-       "",
-       0,
-       "UTC",
-       "",
-       "ERROR! Invalid Object code!\r\n",
-       1},
-      {"missing",
-       "a file that does not exist",
-       {"1", "missing.sc"},
-       "",
-       "",
-       0,
-       "UTC",
-       "",
-       "ERROR! Cannot open input file!\r\n",
-       1},
-      {"directory",
-       "a directory is not an input file",
-       {"1", "."},
-       "",
-       "",
-       0,
-       "UTC",
-       "",
-       "ERROR! Cannot open input file!\r\n",
-       1},
-      {"encrypted",
-       "a script that begins with 0x80 is refused with no line end",
-       {"14", "enc.sc"},
-       "encrypted.sc",
-       "enc.sc",
-       kJune18Noon,
-       "UTC",
-       "",
-       "  File is encrypted!",
-       1},
-      {"encrypted-other-code",
-       "the same file as another object is formatted",
-       {"9", "enc.sc"},
-       "encrypted.sc",
-       "enc.sc",
-       kJune18Noon,
-       "UTC",
-       crlf(header_line("PARADOX Other file: Enc.sc", "18-Jun-1992") + "\n") + "\x80\x13\x7f\x02garbled\f",
-       "",
-       0},
-      {"numbered",
-       "a script listing numbered, with tabs, a wrap, form feeds, CR LF and an end mark",
-       {"14", "listing.sc", "Ledger update"},
-       "listing.sc",
-       "listing.sc",
-       kJune18Noon,
-       "UTC",
-       "@listing.14.out",
-       "",
-       0},
-      {"plain",
-       "the same listing without line numbers",
-       {"4", "listing.sc"},
-       "listing.sc",
-       "listing.sc",
-       kJune18Noon,
-       "UTC",
-       "@listing.4.out",
-       "",
-       0},
-      {"empty-arguments",
-       "empty arguments are dropped, so the run has no description",
-       {"", "4", "listing.sc", ""},
-       "listing.sc",
-       "listing.sc",
-       kJune18Noon,
-       "UTC",
-       "@listing.4.out",
-       "",
-       0},
+      {.id = "usage", .what = "no arguments give the usage text and exit code 0", .expected_err = "@usage.err"},
+      {.id = "one-argument",
+       .what = "one argument is an error",
+       .arguments = {"1"},
+       .expected_err = kWrongCount,
+       .exit_code = 1},
+      {.id = "four-arguments",
+       .what = "surplus arguments are an error, not ignored",
+       .arguments = {"1", "a", "b", "c"},
+       .expected_err = kWrongCount,
+       .exit_code = 1},
+      {.id = "bad-code",
+       .what = "object code 20 is refused before the file is opened",
+       .arguments = {"20", "missing.sc"},
+       .expected_err = "ERROR! Invalid Object code!\r\n",
+       .exit_code = 1},
+      {.id = "missing",
+       .what = "a file that does not exist",
+       .arguments = {"1", "missing.sc"},
+       .expected_err = kCannotOpen,
+       .exit_code = 1},
+      {.id = "directory",
+       .what = "a directory is not an input file",
+       .arguments = {"1", "."},
+       .expected_err = kCannotOpen,
+       .exit_code = 1},
+      {.id = "encrypted",
+       .what = "a script that begins with 0x80 is refused with no line end",
+       .arguments = {"14", "enc.sc"},
+       .fixture = "encrypted.sc",
+       .input_name = "enc.sc",
+       .expected_err = "  File is encrypted!",
+       .exit_code = 1},
+      {.id = "encrypted-other-code",
+       .what = "the same file as another object is formatted",
+       .arguments = {"9", "enc.sc"},
+       .fixture = "encrypted.sc",
+       .input_name = "enc.sc",
+       .expected_out =
+           crlf(header_line("PARADOX Other file: Enc.sc", "18-Jun-1992") + "\n") + "\x80\x13\x7f\x02garbled\f"},
+      {.id = "numbered",
+       .what = "a script listing numbered, with tabs, a wrap, form feeds, CR LF and an end mark",
+       .arguments = {"14", "listing.sc", "Ledger update"},
+       .fixture = "listing.sc",
+       .input_name = "listing.sc",
+       .expected_out = "@listing.14.out"},
+      {.id = "plain",
+       .what = "the same listing without line numbers",
+       .arguments = {"4", "listing.sc"},
+       .fixture = "listing.sc",
+       .input_name = "listing.sc",
+       .expected_out = "@listing.4.out"},
+      {.id = "empty-arguments",
+       .what = "empty arguments are dropped, so the run has no description",
+       .arguments = {"", "4", "listing.sc", ""},
+       .fixture = "listing.sc",
+       .input_name = "listing.sc",
+       .expected_out = "@listing.4.out"},
   };
   for (const auto& c : cases) {
     check(c);

@@ -12,26 +12,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform_testing::ChildResult;
-using platform_testing::Launch;
+using platform_testing::ChildOutcome;
+using platform_testing::ChildSetup;
 
-Launch with_arguments(std::vector<std::string> arguments) {
-  Launch launch;
-  launch.arguments = std::move(arguments);
-  return launch;
-}
-
-void set_own_setting(const char* name, const char* value) {
-#ifdef _WIN32
-  ASSERT_EQ(_putenv_s(name, value), 0);
-#else
-  ASSERT_EQ(setenv(name, value, 1), 0);
-#endif
-}
-
-std::string probe() {
+ChildSetup probe(std::vector<std::string> arguments = {}) {
   const char* path = std::getenv("CHILD_PROBE");
-  return path == nullptr ? std::string() : std::string(path);
+  ChildSetup setup;
+  setup.program = path == nullptr ? std::string() : std::string(path);
+  setup.arguments = std::move(arguments);
+  return setup;
 }
 
 struct ArgumentsCase {
@@ -41,7 +30,7 @@ struct ArgumentsCase {
 };
 
 TEST(ChildProcess, ArgumentsArriveAsGiven) {
-  ASSERT_FALSE(probe().empty()) << "CHILD_PROBE names no program";
+  ASSERT_FALSE(probe().program.empty()) << "CHILD_PROBE names no program";
   const ArgumentsCase cases[] = {
       {"none", {}, ""},
       {"plain words", {"14", "LEDGER.SC"}, "[14]\n[LEDGER.SC]\n"},
@@ -53,18 +42,17 @@ TEST(ChildProcess, ArgumentsArriveAsGiven) {
       {"UTF-8", {"caf\xC3\xA9", "\xE2\x94\x80 \xE2\x94\x82"}, "[caf\xC3\xA9]\n[\xE2\x94\x80 \xE2\x94\x82]\n"},
   };
   for (const auto& c : cases) {
-    ChildResult result = platform_testing::run_child(probe(), with_arguments(c.arguments));
-    ASSERT_TRUE(result.started) << c.what << ": " << result.failure;
-    EXPECT_EQ(result.exit_code, 0) << c.what;
-    EXPECT_EQ(platform_testing::byte_difference(result.out, c.expected_out), "") << c.what;
+    ChildOutcome outcome = platform_testing::run_child(probe(c.arguments));
+    EXPECT_EQ(outcome.failure, "") << c.what;
+    EXPECT_EQ(outcome.exit_code, 0) << c.what;
+    EXPECT_EQ(platform_testing::byte_difference(outcome.out, c.expected_out), "") << c.what;
   }
 }
 
 TEST(ChildProcess, ExitCodesPassThrough) {
   for (int code : {0, 1, 77, 255}) {
-    ChildResult result = platform_testing::run_child(probe(), with_arguments({"exit=" + std::to_string(code)}));
-    ASSERT_TRUE(result.started) << result.failure;
-    EXPECT_EQ(result.exit_code, code);
+    ChildOutcome outcome = platform_testing::run_child(probe({"exit=" + std::to_string(code)}));
+    EXPECT_EQ(outcome.exit_code, code) << outcome.failure;
   }
 }
 
@@ -73,31 +61,30 @@ TEST(ChildProcess, EnvironmentDirectoryInputAndOutputFile) {
   fs::remove_all(directory);
   fs::create_directories(directory);
   fs::path output = directory / "out.txt";
-  Launch launch = with_arguments({"x"});
-  launch.environment = {{"PROBE_SETTING", "set for the child"}};
-  launch.directory = directory.string();
-  launch.output_path = output.string();
-  ChildResult result = platform_testing::run_child(probe(), launch);
-  ASSERT_TRUE(result.started) << result.failure;
-  EXPECT_EQ(result.out, "");
+  ChildSetup setup = probe({"x"});
+  setup.environment = {"PROBE_SETTING=set for the child"};
+  setup.directory = directory.string();
+  setup.output_path = output.string();
+  ChildOutcome outcome = platform_testing::run_child(setup);
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.failure;
+  EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(platform_testing::read_file(output.string()), "[x]\n");
-  EXPECT_EQ(result.err, "cwd=" + fs::canonical(directory).string() + "\nsetting=set for the child\nstdin=0\n");
+  EXPECT_EQ(outcome.err, "cwd=" + fs::canonical(directory).string() + "\nsetting=set for the child\nstdin=0\n");
 
-  // The test's own setting passes on unless it is removed.
-  set_own_setting("PROBE_SETTING", "from the test");
-  launch.environment = {{"PROBE_SETTING", std::nullopt}};
-  launch.output_path.clear();
-  result = platform_testing::run_child(probe(), launch);
-  EXPECT_NE(result.err.find("setting=(unset)\n"), std::string::npos) << result.err;
-  launch.environment.clear();
-  result = platform_testing::run_child(probe(), launch);
-  EXPECT_NE(result.err.find("setting=from the test\n"), std::string::npos) << result.err;
+  // The environment given is the child's whole one: none of the test's own.
+  setup.environment = {"TZ=UTC"};
+  setup.output_path.clear();
+  outcome = platform_testing::run_child(setup);
+  EXPECT_NE(outcome.err.find("setting=(unset)\n"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.out, "[x]\n");
   fs::remove_all(directory);
 }
 
 TEST(ChildProcess, WhatCannotStartSaysSo) {
-  ChildResult missing = platform_testing::run_child(probe() + ".missing", Launch{});
-  EXPECT_FALSE(missing.started);
+  ChildSetup setup = probe();
+  setup.program += ".missing";
+  ChildOutcome missing = platform_testing::run_child(setup);
+  EXPECT_EQ(missing.exit_code, platform_testing::kChildNotStarted);
   EXPECT_NE(missing.failure, "");
 }
 

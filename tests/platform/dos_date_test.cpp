@@ -1,4 +1,3 @@
-#include "platform/ascii_case.h"
 #include "platform/dos_date.h"
 #include "platform/file_system.h"
 
@@ -23,14 +22,6 @@ TEST(DosDate, PacksAndClampsToTheYearsTheWordHolds) {
   }
   EXPECT_EQ(platform::make_dos_date(1992, 6, 18).word, (12 << 9) | (6 << 5) | 18);
   EXPECT_EQ(platform::make_dos_time(23, 59, 58), (23 << 11) | (59 << 5) | 29);
-}
-
-TEST(AsciiCase, ChangesAsciiLettersOnly) {
-  EXPECT_EQ(platform::upper("abz\xe4-AZ"), "ABZ\xe4-AZ");
-  EXPECT_EQ(platform::lower("ABZ\xc4-az"), "abz\xc4-az");
-  EXPECT_EQ(platform::capitalized("cUSTOMER"), "Customer");
-  EXPECT_EQ(platform::capitalized("1ABC"), "1abc");
-  EXPECT_EQ(platform::capitalized(""), "");
 }
 
 TEST(Attributes, MatchTheMaskByTheGuardedBits) {

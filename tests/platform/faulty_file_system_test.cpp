@@ -46,12 +46,12 @@ protected:
     }
     note("current_directory", faulty.current_directory().has_value());
     note("resolve_directory", faulty.resolve_directory(root_.string()).has_value());
-    note("change_directory", faulty.change_directory(root_.string()));
     if (auto directory = faulty.open_directory(root_.string());
         note("open_directory", directory != nullptr), directory != nullptr) {
       platform::FindEntry entry;
-      note("next", directory->next(platform::kAttrAll, platform::EntryDetail::kFull, entry) == SearchStep::kFound);
-      auto sub = directory->try_open_subdirectory("sub");
+      note("next",
+           directory->next(platform::kAttrAll, platform::EntryDetail::kFullForFiles, entry) == SearchStep::kFound);
+      auto sub = directory->open_subdirectory("sub");
       note("open_subdirectory", sub.directory != nullptr);
     }
     note("delete_file", faulty.delete_file(file, id));
@@ -65,7 +65,7 @@ protected:
 TEST_F(FaultyFileSystemTest, WithoutAFaultEveryCallReachesTheFileSystemAndIsCounted) {
   FaultyFileSystem faulty(platform::host_file_system());
   auto results = exercise(faulty);
-  ASSERT_EQ(results.size(), 12U);
+  ASSERT_EQ(results.size(), 11U);
   ASSERT_EQ(faulty.calls(), results.size());
   for (std::size_t i = 0; i < results.size(); ++i) {
     EXPECT_TRUE(results[i].second) << results[i].first;
@@ -76,7 +76,7 @@ TEST_F(FaultyFileSystemTest, WithoutAFaultEveryCallReachesTheFileSystemAndIsCoun
 }
 
 TEST_F(FaultyFileSystemTest, TheNthCallAloneFailsForEveryN) {
-  for (std::size_t n = 1; n <= 12; ++n) {
+  for (std::size_t n = 1; n <= 11; ++n) {
     // The file is there already, so reading it does not hang on the writing.
     std::FILE* seed = std::fopen((root_ / "a.txt").string().c_str(), "w");
     ASSERT_NE(seed, nullptr);
@@ -127,11 +127,11 @@ TEST_F(FaultyFileSystemTest, AFailedSubdirectoryGivesTheChosenReason) {
   ASSERT_NE(directory, nullptr);
   faulty.open_failure(platform::OpenFailure::kExhausted);
   faulty.fail_call(faulty.calls() + 1);
-  auto opening = directory->try_open_subdirectory("sub");
+  auto opening = directory->open_subdirectory("sub");
   EXPECT_EQ(opening.directory, nullptr);
   EXPECT_EQ(opening.failure, platform::OpenFailure::kExhausted);
   EXPECT_EQ(faulty.call_log().back(), "open_subdirectory sub");
-  EXPECT_NE(directory->try_open_subdirectory("sub").directory, nullptr) << "only that one call fails";
+  EXPECT_NE(directory->open_subdirectory("sub").directory, nullptr) << "only that one call fails";
 }
 
 } // namespace

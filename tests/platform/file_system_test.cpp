@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
     }
   }
 
-  std::map<std::string, FindEntry> search(std::uint8_t mask, EntryDetail detail = EntryDetail::kFull) {
+  std::map<std::string, FindEntry> search(std::uint8_t mask, EntryDetail detail = EntryDetail::kFullForFiles) {
     auto directory = host_file_system().open_directory(root_.string());
     EXPECT_NE(directory, nullptr);
     std::map<std::string, FindEntry> found;
@@ -90,16 +91,16 @@ TEST_F(HostFileSystem, SubdirectoryOpensByNameAndNeverThroughALink) {
   fs::create_directory_symlink(root_ / "sub", root_ / "link");
   auto directory = host_file_system().open_directory(root_.string());
   ASSERT_NE(directory, nullptr);
-  auto sub = directory->open_subdirectory("sub");
+  auto sub = std::move(directory->open_subdirectory("sub").directory);
   ASSERT_NE(sub, nullptr);
   FindEntry entry;
-  ASSERT_EQ(sub->next(kAttrAll, EntryDetail::kFull, entry), SearchStep::kFound);
+  ASSERT_EQ(sub->next(kAttrAll, EntryDetail::kFullForFiles, entry), SearchStep::kFound);
   EXPECT_EQ(entry.name, "inner");
-  EXPECT_EQ(sub->next(kAttrAll, EntryDetail::kFull, entry), SearchStep::kEnd);
+  EXPECT_EQ(sub->next(kAttrAll, EntryDetail::kFullForFiles, entry), SearchStep::kEnd);
   sub->rewind();
-  EXPECT_EQ(sub->next(kAttrAll, EntryDetail::kFull, entry), SearchStep::kFound);
-  EXPECT_EQ(directory->open_subdirectory("link"), nullptr);
-  EXPECT_EQ(directory->open_subdirectory("missing"), nullptr);
+  EXPECT_EQ(sub->next(kAttrAll, EntryDetail::kFullForFiles, entry), SearchStep::kFound);
+  EXPECT_EQ(directory->open_subdirectory("link").directory, nullptr);
+  EXPECT_EQ(directory->open_subdirectory("missing").directory, nullptr);
 }
 
 TEST_F(HostFileSystem, ResolveGivesTheCanonicalFormAndLeavesTheCurrentDirectory) {
@@ -178,7 +179,7 @@ TEST_F(HostFileSystem, OpeningASubdirectoryTellsRunningOutOfDescriptorsApart) {
   fs::create_directory(root_ / "sub");
   auto directory = host_file_system().open_directory(root_.string());
   ASSERT_NE(directory, nullptr);
-  EXPECT_EQ(directory->try_open_subdirectory("missing").failure, OpenFailure::kUnavailable);
+  EXPECT_EQ(directory->open_subdirectory("missing").failure, OpenFailure::kUnavailable);
 
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -188,11 +189,11 @@ TEST_F(HostFileSystem, OpeningASubdirectoryTellsRunningOutOfDescriptorsApart) {
   rlimit tight = saved;
   tight.rlim_cur = static_cast<rlim_t>(lowest_free);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  DirectoryOpening opening = directory->try_open_subdirectory("sub");
+  DirectoryOpening opening = directory->open_subdirectory("sub");
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
   EXPECT_EQ(opening.directory, nullptr);
   EXPECT_EQ(opening.failure, OpenFailure::kExhausted);
-  EXPECT_NE(directory->try_open_subdirectory("sub").directory, nullptr);
+  EXPECT_NE(directory->open_subdirectory("sub").directory, nullptr);
 }
 
 } // namespace

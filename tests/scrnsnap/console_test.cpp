@@ -3,6 +3,8 @@
 // back afterwards. Where the console cannot be reached the tests skip.
 #include "run_program.h"
 
+#include "platform_testing/bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -18,6 +20,7 @@
 namespace {
 
 using namespace scrnsnap_testing;
+using platform_testing::byte_difference;
 
 constexpr const char* kScreen = "/dev/vcsa1";
 constexpr const char* kTerminal = "/dev/tty1";
@@ -60,6 +63,10 @@ protected:
     if (graphics_) {
       ::ioctl(terminal_, KDSETMODE, KD_TEXT);
     }
+    // The size first, so that the saved cells land where they were.
+    if (resized_) {
+      EXPECT_EQ(::ioctl(terminal_, TIOCSWINSZ, &saved_window_), 0) << std::strerror(errno);
+    }
     if (restore_) {
       ASSERT_EQ(::pwrite(screen_, saved_.data(), saved_.size(), 0), static_cast<ssize_t>(saved_.size()));
       EXPECT_EQ(contents(), saved_) << "console 1 holds again what it held before the test";
@@ -100,6 +107,22 @@ protected:
     ASSERT_EQ(::pwrite(screen_, data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
   }
 
+  // Makes console 1 `rows` x `columns`, as stty does; TearDown puts back its size.
+  void resize(int rows, int columns) {
+    if (!resized_) {
+      ASSERT_EQ(::ioctl(terminal_, TIOCGWINSZ, &saved_window_), 0) << std::strerror(errno);
+      resized_ = true;
+    }
+    struct winsize window = saved_window_;
+    window.ws_row = static_cast<unsigned short>(rows);
+    window.ws_col = static_cast<unsigned short>(columns);
+    ASSERT_EQ(::ioctl(terminal_, TIOCSWINSZ, &window), 0) << std::strerror(errno);
+    rows_ = rows;
+    columns_ = columns;
+    ASSERT_EQ(contents().size(), static_cast<std::size_t>(4 + rows * columns * 2))
+        << "console 1 did not take the size " << columns << " x " << rows;
+  }
+
   void send(const std::string& text) const {
     ASSERT_EQ(::write(terminal_, text.data(), text.size()), static_cast<ssize_t>(text.size()))
         << "console 1 takes no output: " << std::strerror(errno);
@@ -112,6 +135,8 @@ protected:
   std::string saved_;
   bool restore_ = false;
   bool graphics_ = false;
+  bool resized_ = false;
+  struct winsize saved_window_ {};
 };
 
 TEST_F(RealConsole, KnownScreenThroughTheDevice) {
@@ -121,7 +146,7 @@ TEST_F(RealConsole, KnownScreenThroughTheDevice) {
   launch.arguments = every_option();
   launch.environment["SCRNSNAP_SCREEN"] = kScreen;
   Outcome outcome = run_program(setting("SCRNSNAP"), launch);
-  EXPECT_EQ(difference(read_file(fixture("ruler80-all.out")), outcome.out), "");
+  EXPECT_EQ(byte_difference(outcome.out, read_file(fixture("ruler80-all.out"))), "");
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(contents(), before) << "the capture leaves the console as it was";
@@ -142,7 +167,7 @@ TEST_F(RealConsole, ControllingTerminalChoosesItsScreen) {
     if (outcome.exit_code == kNoTerminal) {
       GTEST_SKIP() << "console 1 is the controlling terminal of another session";
     }
-    EXPECT_EQ(difference(read_file(fixture("ruler80-all.out")), outcome.out), "");
+    EXPECT_EQ(byte_difference(outcome.out, read_file(fixture("ruler80-all.out"))), "");
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.exit_code, 0);
   }
@@ -158,7 +183,7 @@ TEST_F(RealConsole, WithoutTerminalTheConsoleOnDisplay) {
   launch.arguments = every_option();
   launch.new_session = true;
   Outcome outcome = run_program(setting("SCRNSNAP"), launch);
-  EXPECT_EQ(difference(read_file(fixture("ruler80-all.out")), outcome.out), "");
+  EXPECT_EQ(byte_difference(outcome.out, read_file(fixture("ruler80-all.out"))), "");
   EXPECT_EQ(outcome.exit_code, 0);
 }
 
@@ -197,7 +222,7 @@ TEST_F(RealConsole, ConsoleDriverDrawsTextAndLine) {
                          "\r\nSeries Override Graph types\r\n" + row(std::string(37, '-'), 37) +
                          row("  Series 1 Bar", 37) + row("", 37) + row("", 37) + row("", 37) + row("", 37) +
                          "     Print device: " + row("Printer: LaserJet", 56);
-  EXPECT_EQ(difference(expected, outcome.out), "");
+  EXPECT_EQ(byte_difference(outcome.out, expected), "");
   EXPECT_EQ(outcome.exit_code, 0);
 }
 
@@ -211,12 +236,35 @@ TEST_F(RealConsole, GraphicsModeReadsAsSpaces) {
   launch.arguments = {"0", "23"};
   launch.environment["SCRNSNAP_SCREEN"] = kScreen;
   Outcome outcome = run_program(setting("SCRNSNAP"), launch);
-  EXPECT_EQ(difference("\r\nMain type of graph\r\n" + row("", 37) + "     Print device: " + row("", 56), outcome.out),
-            "");
+  EXPECT_EQ(
+      byte_difference(outcome.out, "\r\nMain type of graph\r\n" + row("", 37) + "     Print device: " + row("", 56)),
+      "");
   EXPECT_EQ(outcome.exit_code, 0);
   int mode = KD_TEXT;
   ASSERT_EQ(::ioctl(terminal_, KDGETMODE, &mode), 0);
   EXPECT_EQ(mode, KD_GRAPHICS) << "the console was switched";
+}
+
+// From 255 on, the console's header shows a count as 255; the capture takes
+// the true size from the console, so each row starts where the console puts it.
+TEST_F(RealConsole, ConsolesPastTheHeaderCounts) {
+  const std::string every_block = read_file(fixture("ruler80-all.out"));
+  const int sizes[][2] = {{25, 300}, {25, 511}, {300, 511}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size[1]) + " x " + std::to_string(size[0]));
+    resize(size[0], size[1]);
+    put_ruler();
+    std::string before = contents();
+    ASSERT_EQ(static_cast<unsigned char>(before[1]), 255) << "the header shows the width as 255";
+    Launch launch;
+    launch.arguments = every_option();
+    launch.environment["SCRNSNAP_SCREEN"] = kScreen;
+    Outcome outcome = run_program(setting("SCRNSNAP"), launch);
+    EXPECT_EQ(platform_testing::byte_difference(outcome.out, every_block), "");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(contents(), before) << "the capture leaves the console as it was";
+  }
 }
 
 TEST(ConsoleDevices, CharactersWithoutAttributesAreRefused) {

@@ -21,8 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform_testing::ChildResult;
-using platform_testing::Launch;
+using platform_testing::ChildOutcome;
+using platform_testing::ChildSetup;
 
 // Exit codes of the copy when its console did not do what it was told.
 constexpr int kNoConsole = 90;
@@ -123,11 +123,11 @@ int paint_and_capture(const ConsoleCase& c, const std::string& scrnsnap, const s
     }
   }
   ::CloseHandle(console);
-  Launch launch;
-  launch.arguments = c.options;
-  launch.output_path = output;
-  ChildResult result = platform_testing::run_child(scrnsnap, launch);
-  return result.started ? result.exit_code : 127;
+  ChildSetup setup;
+  setup.program = scrnsnap;
+  setup.arguments = c.options;
+  setup.output_path = output;
+  return platform_testing::run_child(setup).exit_code;
 }
 
 class WindowsConsole : public ::testing::TestWithParam<ConsoleCase> {};
@@ -136,12 +136,12 @@ TEST_P(WindowsConsole, CapturesWhatWasPainted) {
   const ConsoleCase& c = GetParam();
   ASSERT_FALSE(scrnsnap_path().empty()) << "SCRNSNAP names no program";
   fs::path output = fs::temp_directory_path() / (std::string("console_capture_") + c.id + ".out");
-  Launch launch;
-  launch.arguments = {"--paint-and-capture", c.id, scrnsnap_path(), output.string()};
-  launch.own_console = true;
-  ChildResult copy = platform_testing::run_child(self_path(), launch);
-  ASSERT_TRUE(copy.started) << copy.failure;
-  ASSERT_EQ(copy.exit_code, 0) << c.what << " (90: no console, 91: layout refused, 92: paint refused)";
+  ChildSetup setup;
+  setup.program = self_path();
+  setup.arguments = {"--paint-and-capture", c.id, scrnsnap_path(), output.string()};
+  setup.own_console = true;
+  ChildOutcome copy = platform_testing::run_child(setup);
+  ASSERT_EQ(copy.exit_code, 0) << c.what << " (90: no console, 91: layout refused, 92: paint refused) " << copy.failure;
   std::string captured = platform_testing::read_file(output.string());
   fs::remove(output);
   EXPECT_EQ(platform_testing::byte_difference(captured, c.expected), "") << c.what;
@@ -151,12 +151,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowsConsole, ::testing::ValuesIn(cases()),
                          [](const auto& named) { return std::string(named.param.id); });
 
 TEST(WindowsConsoleMissing, GivesTheErrorLineAndExitCode1) {
-  Launch launch;
-  launch.arguments = {"0"};
-  launch.no_console = true;
-  ChildResult result = platform_testing::run_child(scrnsnap_path(), launch);
-  ASSERT_TRUE(result.started) << result.failure;
-  EXPECT_EQ(result.exit_code, 1);
+  ChildSetup setup;
+  setup.program = scrnsnap_path();
+  setup.arguments = {"0"};
+  setup.no_console = true;
+  ChildOutcome result = platform_testing::run_child(setup);
+  EXPECT_EQ(result.exit_code, 1) << result.failure;
   EXPECT_EQ(result.out, "");
   const std::string start = "ERROR! Cannot read the screen CONOUT$: ";
   EXPECT_EQ(result.err.substr(0, start.size()), start) << result.err;

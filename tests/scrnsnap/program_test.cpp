@@ -2,6 +2,8 @@
 // bytes expected on standard output and standard error with the exit code.
 #include "run_program.h"
 
+#include "platform_testing/bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +12,7 @@
 namespace {
 
 using namespace scrnsnap_testing;
+using platform_testing::byte_difference;
 
 const std::string kUsage = "\r\n"
                            "SCRNSNAP  Ver: 1.3\r\n"
@@ -218,12 +221,12 @@ const std::vector<Case>& cases() {
        "ERROR! Cannot read the screen %s: too short for a screen header\r\n",
        1},
       {"null_device",
-       "a device with no data",
+       "a device that is no console memory device",
        {"0"},
        "/dev/null",
        "",
        {},
-       "ERROR! Cannot read the screen %s: too short for a screen header\r\n",
+       "ERROR! Cannot read the screen %s: not a console memory device (/dev/vcsaN) or a saved screen\r\n",
        1},
       {"header_only",
        "a header without cells",
@@ -277,8 +280,8 @@ TEST_P(Program, WritesExactly) {
   if (auto at = err.find("%s"); at != std::string::npos) {
     err.replace(at, 2, screen_path(c.screen));
   }
-  EXPECT_EQ(difference(out, outcome.out), "") << "standard output";
-  EXPECT_EQ(difference(err, outcome.err), "") << "standard error";
+  EXPECT_EQ(byte_difference(outcome.out, out), "") << "standard output";
+  EXPECT_EQ(byte_difference(outcome.err, err), "") << "standard error";
   EXPECT_EQ(outcome.exit_code, c.exit_code);
 }
 

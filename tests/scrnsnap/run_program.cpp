@@ -103,10 +103,6 @@ Outcome run_program(const std::string& program, const Launch& launch) {
   return outcome;
 }
 
-std::string difference(const std::string& expected, const std::string& actual) {
-  return platform_testing::byte_difference(actual, expected);
-}
-
 std::vector<std::string> every_option() {
   std::vector<std::string> options;
   options.reserve(24);

@@ -31,10 +31,6 @@ inline constexpr int kNoTerminal = 77;
 // SCRNSNAP_SCREEN removed and TZ=UTC unless `launch` says otherwise.
 Outcome run_program(const std::string& program, const Launch& launch);
 
-// Empty when both are equal; otherwise the offset of the first difference
-// and a hex dump of both around it.
-std::string difference(const std::string& expected, const std::string& actual);
-
 // The path of a saved screen or an expected output among the fixtures.
 inline std::string fixture(const std::string& name) { return std::string(SCRNSNAP_FIXTURES) + "/" + name; }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,8 +108,9 @@ TEST(ScreenImageRead, AReadErrorIsNotAnEndOfData) {
   EXPECT_EQ(platform::read_screen_image(in_header, image), ImageFault::kReadFailed);
 }
 
-// A console wider than 255 columns has only the low byte of its width in the
-// header; the size the device reports completes it when the two agree.
+// On older kernels a console wider than 255 columns has only the low byte of
+// its width in the header; the size the device reports completes it when the
+// two agree.
 TEST(ScreenImageRead, DeviceSizeCompletesACountPastOneByte) {
   std::string data = image_bytes(25, 480, 25, 480 % 256);
   {
@@ -157,3 +161,56 @@ TEST(ScreenImage, BlankKeepsTheSizeAndTheAttributes) {
 }
 
 } // namespace
+
+// From 255 on, a count shows in the header as 255; the size is then told by
+// the console's window, when it agrees with the header, or by the image's
+// length together with the other count.
+TEST(ScreenImageRead, ACountPastTheHeaderIsToldByTheWindowOrTheLength) {
+  using platform::ScreenSize;
+  struct Case {
+    const char* shows;
+    int rows, columns;               // of the image
+    int header_rows, header_columns; // as the header shows them
+    std::optional<ScreenSize> window;
+    bool length_known;
+    std::size_t extra_bytes;
+    ImageFault fault;
+  };
+  const Case cases[] = {
+      {"300 columns told by the length", 25, 300, 25, 255, {}, true, 0, ImageFault::kNone},
+      {"511 columns told by the length", 25, 511, 25, 255, {}, true, 0, ImageFault::kNone},
+      {"300 columns told by the window", 25, 300, 25, 255, ScreenSize{25, 300}, false, 0, ImageFault::kNone},
+      {"a window that disagrees leaves it to the length", 25, 300, 25, 255, ScreenSize{25, 200}, true, 0,
+       ImageFault::kNone},
+      {"exactly 255 columns", 25, 255, 25, 255, {}, true, 0, ImageFault::kNone},
+      {"300 rows told by the length", 300, 100, 255, 100, {}, true, 0, ImageFault::kNone},
+      {"300 x 300 told by the window", 300, 300, 255, 255, ScreenSize{300, 300}, true, 0, ImageFault::kNone},
+      {"exactly 255 x 255", 255, 255, 255, 255, {}, true, 0, ImageFault::kNone},
+      {"300 x 300 with nothing but the length", 300, 300, 255, 255, {}, true, 0, ImageFault::kSizeUnknown},
+      {"neither window nor length: the header's 255 stands", 25, 300, 25, 255, {}, false, 0, ImageFault::kLong},
+      {"a length of no whole number of rows", 25, 300, 25, 255, {}, true, 1, ImageFault::kLong},
+      {"a length that gives fewer than 255 columns", 25, 200, 25, 255, {}, true, 0, ImageFault::kShort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    std::string data =
+        image_bytes(c.rows, c.columns, c.header_rows, c.header_columns) + std::string(c.extra_bytes, 'x');
+    platform_testing::MemorySource source(data, 4096);
+    auto image = std::make_unique<ScreenImage>();
+    std::optional<std::uint64_t> length;
+    if (c.length_known) {
+      length = data.size();
+    }
+    ASSERT_EQ(platform::read_screen_image(source, *image, c.window, length), c.fault);
+    if (c.fault != ImageFault::kNone) {
+      continue;
+    }
+    EXPECT_EQ(image->columns(), c.columns);
+    EXPECT_EQ(image->rows(), std::min(c.rows, 25));
+    // The last kept cell lies where the true row length puts it.
+    EXPECT_EQ(image->at(c.columns, image->rows()).character, c.columns & 0xFF);
+    EXPECT_EQ(image->at(c.columns, image->rows()).attribute, image->rows());
+    EXPECT_EQ(image->at(1, 2).character, 1);
+    EXPECT_EQ(image->at(1, 2).attribute, 2);
+  }
+}

@@ -59,7 +59,9 @@ public:
     }
     return platform::SearchStep::kEnd;
   }
-  std::unique_ptr<platform::Directory> open_subdirectory(const std::string&) override { return nullptr; }
+  platform::DirectoryOpening open_subdirectory(const std::string&) override {
+    return {nullptr, platform::OpenFailure::kUnavailable};
+  }
 
 private:
   std::vector<platform::FindEntry> entries_;
@@ -82,10 +84,6 @@ public:
     return std::make_unique<FakeOutput>(log_, fail_write, fail_close);
   }
   std::optional<std::string> current_directory() override { return start; }
-  bool change_directory(const std::string& path) override {
-    log_.push_back("chdir " + path);
-    return false;
-  }
   std::optional<std::string> resolve_directory(const std::string& path) override {
     log_.push_back("resolve " + path);
     auto found = directories.find(path);

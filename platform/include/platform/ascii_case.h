@@ -9,7 +9,6 @@ namespace platform {
 constexpr char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string upper(std::string_view text);
 std::string lower(std::string_view text);
 // First character in upper case, every further character in lower case.
 std::string capitalized(std::string_view text);

@@ -6,7 +6,10 @@
 
 namespace platform {
 
-// Flags of a split path; each is set only for a part that is not empty.
+// Flags of a split path; each is set only for a part that is not empty. They
+// are part of what a split gives in the old system, so they stay, with their
+// values under test, although no program reads them yet (ARCHITECTURE.md lists
+// what is kept that way).
 enum PathFlags : unsigned {
   kPathWildcards = 0x01, // '*' or '?' in the name or the extension
   kPathExtension = 0x02,

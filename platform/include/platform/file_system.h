@@ -22,7 +22,10 @@ struct FileId {
 enum Attribute : std::uint8_t {
   kAttrHidden = 0x02, // the name begins with "."
   kAttrSystem = 0x04, // neither a regular file nor a directory, or a link to a directory
-  kAttrVolume = 0x08, // never set here: there are no volume labels
+  // The volume-label bit of the attribute byte. No backend gives an entry
+  // with it: a Linux file system has no volume labels and the Windows backend
+  // leaves them out of its searches, so callers have none to skip.
+  kAttrVolume = 0x08,
   kAttrDirectory = 0x10,
   kAttrAll = 0xFF,
 };
@@ -47,7 +50,7 @@ struct FindEntry {
 // How much of an entry a search must fill. Names and attributes come without
 // a stat for most entries; size, date, time and id need one. kFullForFiles
 // fills them for every entry but a directory, which then comes by name alone.
-enum class EntryDetail { kFull, kNameAndAttributes, kFullForFiles };
+enum class EntryDetail { kNameAndAttributes, kFullForFiles };
 
 enum class SearchStep { kFound, kEnd, kError };
 
@@ -71,25 +74,17 @@ public:
   virtual void rewind() = 0;
   // The next entry whose attributes match `mask`.
   virtual SearchStep next(std::uint8_t mask, EntryDetail detail, FindEntry& entry) = 0;
-  // A directory below this one, opened by its name; null when it cannot be opened.
-  virtual std::unique_ptr<Directory> open_subdirectory(const std::string& name) = 0;
-  // The same, telling why it failed, so that a walk can tell a directory it
+  // A directory below this one, opened by its name and never through a link;
+  // when it cannot be opened, why not, so that a walk can tell a directory it
   // may pass over from running out of room to walk on.
-  virtual DirectoryOpening try_open_subdirectory(const std::string& name) {
-    DirectoryOpening opening{open_subdirectory(name), OpenFailure::kNone};
-    if (opening.directory == nullptr) {
-      opening.failure = OpenFailure::kUnavailable;
-    }
-    return opening;
-  }
+  virtual DirectoryOpening open_subdirectory(const std::string& name) = 0;
 };
 
 // A file opened for reading; its bytes, and what its directory entry says.
 class InputFile : public ByteSource {
 public:
-  // Last-write date and time, in local time.
+  // Last-write date, in local time.
   virtual DosDate date() const = 0;
-  virtual std::uint16_t time() const = 0;
 };
 
 // A file opened (created or emptied) for writing.
@@ -98,9 +93,10 @@ public:
   virtual FileId id() const = 0;
 };
 
-// Every service of the operating system that the programs use, behind one
-// interface, so the logic runs against a fake in tests and a second backend
-// can take the place of this one.
+// The file system services that the programs use, behind one interface, so
+// the logic runs against a fake in tests and a second backend can take the
+// place of this one. The console, the environment and the text screen are
+// services of their own (console.h, environment.h, screen.h).
 class FileSystem {
 public:
   virtual ~FileSystem() = default;
@@ -111,9 +107,8 @@ public:
 
   // Absolute form of the current directory, as the system reports it.
   virtual std::optional<std::string> current_directory() = 0;
-  virtual bool change_directory(const std::string& path) = 0;
-  // The absolute form of a directory, reached the way change_directory
-  // reaches it; the current directory is left as it was.
+  // The absolute form of a directory, as the system reports it once the
+  // directory is reached; the current directory is left as it was.
   virtual std::optional<std::string> resolve_directory(const std::string& path) = 0;
 
   // Removes `path` only while it is still the regular file `id`, so the

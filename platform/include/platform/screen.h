@@ -70,14 +70,18 @@ enum class ImageFault {
   kEmptyScreen, // the header gives no rows or no columns
   kShort,       // fewer cells than the header gives
   kLong,        // more bytes than the header gives
+  kSizeUnknown, // rows and columns both past what the header can hold, and nothing tells them
 };
 
 // Reads an image in the layout of the console's memory device: 4 header
 // bytes (rows, columns, cursor column, cursor row), then row by row a
 // character byte and an attribute byte per cell. The header holds each count
-// in one byte; `device_size`, the size a console device reports for itself,
-// takes the place of a count that has outgrown its byte.
-ImageFault read_screen_image(ByteSource& source, ScreenImage& image, std::optional<ScreenSize> device_size = {});
+// in one byte, and a count past it shows there as 255 (as its low byte on
+// older kernels). Such a count is taken from `window`, the size that the
+// console's terminal reports, when it agrees with the header, else from
+// `length`, the bytes of the whole image, together with the other count.
+ImageFault read_screen_image(ByteSource& source, ScreenImage& image, std::optional<ScreenSize> window = {},
+                             std::optional<std::uint64_t> length = {});
 
 // The words for a fault of the image's form; empty for kNone and kReadFailed,
 // whose words come from the system.

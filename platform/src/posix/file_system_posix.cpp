@@ -38,18 +38,17 @@ LocalStamp local_stamp(const struct stat& status) {
 
 class PosixInputFile final : public InputFile {
 public:
-  PosixInputFile(int fd, const struct stat& status) : fd_(fd), stamp_(local_stamp(status)) {}
+  PosixInputFile(int fd, const struct stat& status) : fd_(fd), date_(local_stamp(status).date) {}
   ~PosixInputFile() override { ::close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
   std::ptrdiff_t read(char* buffer, std::size_t size) override { return posix::read_fd(fd_, buffer, size); }
-  DosDate date() const override { return stamp_.date; }
-  std::uint16_t time() const override { return stamp_.time; }
+  DosDate date() const override { return date_; }
 
 private:
   int fd_;
-  LocalStamp stamp_;
+  DosDate date_;
 };
 
 class PosixOutputFile final : public OutputFile {
@@ -142,11 +141,7 @@ public:
     }
   }
 
-  std::unique_ptr<Directory> open_subdirectory(const std::string& name) override {
-    return try_open_subdirectory(name).directory;
-  }
-
-  DirectoryOpening try_open_subdirectory(const std::string& name) override {
+  DirectoryOpening open_subdirectory(const std::string& name) override {
     // A link is never followed into, so no link can make a walk loop.
     return adopt(::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
@@ -264,8 +259,6 @@ public:
     std::free(text);
     return result;
   }
-
-  bool change_directory(const std::string& path) override { return ::chdir(path.c_str()) == 0; }
 
   std::optional<std::string> resolve_directory(const std::string& path) override {
     int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);

@@ -3,6 +3,7 @@
 #include "fd_stream.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/kd.h>
@@ -98,31 +99,80 @@ ConsoleState console_state(unsigned console) {
   return state;
 }
 
+// Only a console memory device with attributes or an image saved from one is
+// read; anything else, a terminal above all, might wait for ever or take the
+// keys typed at it. The reason for a refusal goes into `reason`.
+bool is_screen(const struct stat& status, std::string& reason) {
+  if (S_ISREG(status.st_mode)) {
+    return true;
+  }
+  if (S_ISCHR(status.st_mode) && ::major(status.st_rdev) == kScreenMajor) {
+    unsigned minor = ::minor(status.st_rdev);
+    if (minor >= kCellsWithHeader && minor <= kCellsWithHeader + kLastConsole) {
+      return true;
+    }
+    reason = "not a console memory device with attributes (/dev/vcsaN)";
+    return false;
+  }
+  reason =
+      S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a console memory device (/dev/vcsaN) or a saved screen";
+  return false;
+}
+
+bool is_console_memory(const struct stat& status) {
+  return S_ISCHR(status.st_mode) && ::major(status.st_rdev) == kScreenMajor;
+}
+
+// The bytes from the start of the screen to its end: a console memory device
+// gives its size by a seek to the end, as a file does. Leaves the descriptor
+// at the start; false only when it cannot be put back there.
+bool screen_length(int fd, std::optional<std::uint64_t>& length) {
+  off_t end = ::lseek(fd, 0, SEEK_END);
+  if (end >= 0) {
+    length = static_cast<std::uint64_t>(end);
+  }
+  return ::lseek(fd, 0, SEEK_SET) == 0;
+}
+
 class ConsoleScreen final : public ScreenSource {
 public:
   explicit ConsoleScreen(std::string path) : path_(std::move(path)) {}
 
   bool read(ScreenImage& image, ScreenFailure& failure) override {
     failure.screen = path_;
-    Descriptor screen(::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    // The kind is known before the open, since opening a terminal or a FIFO
+    // may itself wait or change the line.
+    struct stat named {};
+    if (::stat(path_.c_str(), &named) != 0) {
+      failure.reason = std::strerror(errno);
+      return false;
+    }
+    if (!is_screen(named, failure.reason)) {
+      return false;
+    }
+    Descriptor screen(::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (!screen.valid() || ::fstat(screen.get(), &status) != 0) {
       failure.reason = std::strerror(errno);
       return false;
     }
-    // A console's memory device is read together with its terminal's mode;
-    // a saved image is taken as it is.
+    // The name may lead somewhere else by the time it is opened.
+    if (!is_screen(status, failure.reason)) {
+      return false;
+    }
+    // A console's memory device is read together with its terminal's mode
+    // and size; a saved image is taken as it is.
     ConsoleState state;
-    if (S_ISCHR(status.st_mode) && ::major(status.st_rdev) == kScreenMajor) {
-      unsigned minor = ::minor(status.st_rdev);
-      if (minor < kCellsWithHeader || minor > kCellsWithHeader + kLastConsole) {
-        failure.reason = "not a console memory device with attributes (/dev/vcsaN)";
-        return false;
-      }
-      state = console_state(minor - kCellsWithHeader);
+    if (is_console_memory(status)) {
+      state = console_state(::minor(status.st_rdev) - kCellsWithHeader);
+    }
+    std::optional<std::uint64_t> length;
+    if (!screen_length(screen.get(), length)) {
+      failure.reason = std::strerror(errno);
+      return false;
     }
     DescriptorSource source(screen.get());
-    ImageFault fault = read_screen_image(source, image, state.size);
+    ImageFault fault = read_screen_image(source, image, state.size, length);
     if (fault == ImageFault::kReadFailed) {
       failure.reason = std::strerror(source.error());
       return false;

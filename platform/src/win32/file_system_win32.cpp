@@ -43,7 +43,6 @@ public:
     return win32::read_handle(handle_.get(), buffer, size);
   }
   DosDate date() const override { return stamp_.date; }
-  std::uint16_t time() const override { return stamp_.time; }
 
 private:
   OwnedHandle handle_;
@@ -138,11 +137,7 @@ public:
     }
   }
 
-  std::unique_ptr<Directory> open_subdirectory(const std::string& name) override {
-    return try_open_subdirectory(name).directory;
-  }
-
-  DirectoryOpening try_open_subdirectory(const std::string& name) override {
+  DirectoryOpening open_subdirectory(const std::string& name) override {
     std::wstring path = child_path(path_, widen(name));
     // Links and junctions are never entered, so none can make a walk loop.
     DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -184,8 +179,7 @@ private:
     }
     entry.name = narrow(found_.cFileName);
     entry.attributes = attributes;
-    if (detail == EntryDetail::kNameAndAttributes ||
-        (detail == EntryDetail::kFullForFiles && (attributes & kAttrDirectory) != 0)) {
+    if (detail == EntryDetail::kNameAndAttributes || (attributes & kAttrDirectory) != 0) {
       entry.size = 0;
       entry.date = DosDate{};
       entry.time = 0;
@@ -255,17 +249,15 @@ public:
 
   std::optional<std::string> current_directory() override { return current_directory_text(); }
 
-  bool change_directory(const std::string& path) override { return ::SetCurrentDirectoryW(widen(path).c_str()) != 0; }
-
   std::optional<std::string> resolve_directory(const std::string& path) override {
     std::optional<std::string> here = current_directory_text();
     if (!here) {
       return std::nullopt;
     }
     std::optional<std::string> result;
-    if (change_directory(path)) {
+    if (::SetCurrentDirectoryW(widen(path).c_str()) != 0) {
       result = current_directory_text();
-      if (!change_directory(*here)) {
+      if (::SetCurrentDirectoryW(widen(*here).c_str()) == 0) {
         result.reset(); // stranded elsewhere: no result may be trusted
       }
     }

@@ -47,8 +47,17 @@ public:
       failure.reason = win32::error_text(::GetLastError());
       return false;
     }
+    // Only a file on a disk is a saved screen: a device, a pipe or a console
+    // might wait for ever or take the keys typed at it.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK || ::GetFileInformationByHandle(file.get(), &info) == 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      failure.reason = "not a saved screen";
+      return false;
+    }
+    std::uint64_t length = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     HandleSource source(file.get());
-    ImageFault fault = read_screen_image(source, image);
+    ImageFault fault = read_screen_image(source, image, std::nullopt, length);
     if (fault == ImageFault::kReadFailed) {
       failure.reason = win32::error_text(source.error());
       return false;

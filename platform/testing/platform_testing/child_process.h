@@ -1,49 +1,57 @@
 #pragma once
 
-#include <map>
+// A built program run as a child process, the one way every whole-program
+// test starts it, with a POSIX and a Windows implementation. Limits are set
+// before it starts: the largest file it may write and the time it may take.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace platform_testing {
 
-// How a whole-program test starts the program under test.
-struct Launch {
-  std::vector<std::string> arguments; // after the program name
-  // Changes to the test's own environment: a value of nullopt removes the
-  // setting. On Windows names compare without regard to case, as there.
-  std::map<std::string, std::optional<std::string>> environment;
-  std::string directory;   // the child's working directory; empty: the test's
-  std::string output_path; // standard output into this file; empty: captured
+struct ChildSetup {
+  std::string program;
+  std::vector<std::string> arguments;             // after the program name
+  std::vector<std::string> environment{"TZ=UTC"}; // the child's whole environment, NAME=value
+  std::string directory;                          // where it starts; empty: here
+  std::string output_path;                        // its standard output, a file created or emptied;
+                                                  // empty: captured in ChildOutcome::out
+  std::optional<std::uint64_t> file_size_limit;   // POSIX only: the bytes any file it writes may grow to
+  unsigned time_limit_seconds = 20;               // then it is ended (SIGALRM on POSIX)
   // POSIX only: a new session, with this terminal as its controlling one
   // when it is not empty (a child that cannot take it exits with kNoTerminal).
   bool new_session = false;
   std::string controlling_terminal;
-  // Windows only: the child gets a console of its own, without a window, or
-  // none at all.
+  // Windows only: the child gets a console of its own without a window, or
+  // none at all; otherwise it shares the test's console, if there is one.
   bool own_console = false;
   bool no_console = false;
 };
 
+struct ChildOutcome {
+  std::string out;    // standard output, when no output_path was given
+  std::string err;    // standard error (on POSIX through a pipe, so no file limit touches it)
+  int exit_code = -1; // -1 when the child was ended by a signal or at the time limit
+  int signal = 0;     // POSIX: the signal that ended it
+  bool timed_out = false;
+  std::string failure; // why it could not be set up; exit_code is then kChildNotStarted
+};
+
+// The exit code of a child that could not be set up.
+inline constexpr int kChildNotStarted = 127;
 // The child's exit code when the controlling terminal could not be taken.
 inline constexpr int kNoTerminal = 77;
 
-struct ChildResult {
-  bool started = false;
-  std::string failure; // why the child did not start
-  int exit_code = -1;  // a child ended by a signal gives 128 plus its number
-  std::string out;     // empty when standard output went to output_path
-  std::string err;
-};
+// Runs the child with standard input on the null device and waits for it.
+// On Windows the command line is written so that the old system's rule,
+// which the programs apply, gives the arguments back; arguments that the
+// rule cannot carry are not started (see command_line_for).
+ChildOutcome run_child(const ChildSetup& setup);
 
-// Runs `program` as a child process with standard input on the null device
-// and waits for it. On Windows the command line is written so that the old
-// system's rule, which the programs apply, gives the arguments back; an
-// argument that the rule cannot carry (empty, or holding a separator and
-// ending in a backslash) is not started, with the reason in `failure`.
-ChildResult run_child(const std::string& program, const Launch& launch);
-
-// The command line that gives `arguments` back under that rule, or nullopt.
+// The command line that gives `arguments` back under that rule, or nullopt
+// for an argument it cannot carry: an empty one, or one that holds a
+// separator and ends in a backslash.
 std::optional<std::string> command_line_for(const std::string& program, const std::vector<std::string>& arguments);
 
 } // namespace platform_testing

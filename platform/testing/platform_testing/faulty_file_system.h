@@ -35,7 +35,7 @@ public:
   }
   // Written bytes beyond `bytes`, over all files, are refused.
   void limit_output(std::size_t bytes) { state_->output_left = bytes; }
-  // How a failed try_open_subdirectory explains itself.
+  // How a failed open_subdirectory explains itself.
   void open_failure(platform::OpenFailure failure) { state_->open_failure = failure; }
 
   std::size_t calls() const { return state_->calls.size(); }
@@ -62,9 +62,6 @@ public:
       return std::nullopt;
     }
     return inner_.current_directory();
-  }
-  bool change_directory(const std::string& path) override {
-    return !state_->fails("change_directory " + path) && inner_.change_directory(path);
   }
   std::optional<std::string> resolve_directory(const std::string& path) override {
     if (state_->fails("resolve_directory " + path)) {
@@ -111,7 +108,6 @@ private:
       return state_->fails("read") ? -1 : inner_->read(buffer, size);
     }
     platform::DosDate date() const override { return inner_->date(); }
-    std::uint16_t time() const override { return inner_->time(); }
 
   private:
     std::unique_ptr<platform::InputFile> inner_;
@@ -154,14 +150,11 @@ private:
     platform::SearchStep next(std::uint8_t mask, platform::EntryDetail detail, platform::FindEntry& entry) override {
       return state_->fails("next") ? platform::SearchStep::kError : inner_->next(mask, detail, entry);
     }
-    std::unique_ptr<platform::Directory> open_subdirectory(const std::string& name) override {
-      return try_open_subdirectory(name).directory;
-    }
-    platform::DirectoryOpening try_open_subdirectory(const std::string& name) override {
+    platform::DirectoryOpening open_subdirectory(const std::string& name) override {
       if (state_->fails("open_subdirectory " + name)) {
         return {nullptr, state_->open_failure};
       }
-      platform::DirectoryOpening opening = inner_->try_open_subdirectory(name);
+      platform::DirectoryOpening opening = inner_->open_subdirectory(name);
       if (opening.directory != nullptr) {
         opening.directory = std::make_unique<Dir>(std::move(opening.directory), state_);
       }

@@ -15,7 +15,6 @@ public:
   std::unique_ptr<platform::InputFile> open_read(const std::string& /*path*/) override { return nullptr; }
   std::unique_ptr<platform::OutputFile> open_write(const std::string& /*path*/) override { return nullptr; }
   std::optional<std::string> current_directory() override { return std::nullopt; }
-  bool change_directory(const std::string& /*path*/) override { return false; }
   std::optional<std::string> resolve_directory(const std::string& /*path*/) override { return std::nullopt; }
   bool delete_file(const std::string& /*path*/, const platform::FileId& /*id*/) override { return false; }
   std::unique_ptr<platform::Directory> open_directory(const std::string& /*path*/) override { return nullptr; }

@@ -1,3 +1,5 @@
+// The run over a memory screen and memory streams: when the screen is read,
+// and how a screen that cannot be read and lost output end the run.
 #include "scrnsnap.h"
 
 #include "platform_testing/memory_screen.h"
@@ -30,7 +32,7 @@ Result run(const platform::Arguments& arguments, MemoryScreen& screen, std::size
   return Result{code, out_sink.data(), err_sink.data()};
 }
 
-TEST(Capture, ReadsTheScreenOncePerRun) {
+TEST(ScrnsnapRun, ReadsTheScreenOncePerRun) {
   MemoryScreen screen(25, 80);
   screen.put(6, 8, "Pie");
   platform::Arguments arguments(500, "0");
@@ -44,7 +46,7 @@ TEST(Capture, ReadsTheScreenOncePerRun) {
   EXPECT_EQ(for_usage.reads(), 1) << "the screen layer starts before the arguments are looked at";
 }
 
-TEST(Capture, UnreadableScreenNamesItself) {
+TEST(ScrnsnapRun, UnreadableScreenNamesItself) {
   MemoryScreen screen(25, 80);
   screen.fail("/dev/vcsa3", "Permission denied");
   Result result = run({"0"}, screen);
@@ -55,7 +57,7 @@ TEST(Capture, UnreadableScreenNamesItself) {
 
 // A sink that fills up in the middle of the run, with a small buffer so the
 // loss shows before the end: the run stops writing and reports it.
-TEST(Capture, LostOutputIsAnError) {
+TEST(ScrnsnapRun, LostOutputIsAnError) {
   MemoryScreen screen(25, 80);
   Result result = run(platform::Arguments(100, "22"), screen, 1000, 256);
   EXPECT_EQ(result.code, 1);
