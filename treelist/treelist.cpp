@@ -25,16 +25,24 @@ constexpr std::string_view kUsage = "\n"
                                     "\trda_mode = 0   Extract filenames from current directory only\n"
                                     "\trda_mode = 1   Extract filenames from subdirectories also\n";
 
-// The directory part of the output file's path: through its last "/", the
-// only separator here (a backslash or a colon is part of a name).
-std::string_view directory_of(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+// The directory part of the output file's path: through its last separator,
+// or its drive ("D:") where the system has drives; without drives "/" is the
+// only separator (a backslash or a colon is part of a name).
+std::string_view directory_of(std::string_view path, const platform::FileSystem& fs) {
+  if (!fs.has_drives()) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+  }
+  std::size_t end = path.find_last_of("\\/");
+  if (end == std::string_view::npos) {
+    end = path.size() >= 2 && path[1] == ':' ? 1 : std::string_view::npos;
+  }
+  return end == std::string_view::npos ? std::string_view{} : path.substr(0, end + 1);
 }
 
-std::string with_separator(std::string path) {
-  if (path.empty() || path.back() != '/') {
-    path += '/';
+std::string with_separator(std::string path, char separator) {
+  if (path.empty() || path.back() != separator) {
+    path += separator;
   }
   return path;
 }
@@ -132,11 +140,11 @@ int run(const platform::Arguments& arguments, platform::Io& io) {
     io.err.write("*ERROR* Search path unknown\n");
     return output.discard();
   }
-  std::string search_root = with_separator(*resolved);
+  std::string search_root = with_separator(*resolved, io.fs.separator());
 
   // The output file's directory must be reachable like the search path; the
   // file itself is then told apart by its identity.
-  std::string_view output_directory = directory_of(outfile);
+  std::string_view output_directory = directory_of(outfile, io.fs);
   if (!io.fs.resolve_directory(output_directory.empty() ? std::string(".") : std::string(output_directory))) {
     output.discard();
     io.err.write("*ERROR* Output file path unknown\n");

@@ -15,8 +15,8 @@ using platform::SearchStep;
 
 class Walker {
 public:
-  Walker(const Listing& listing, platform::TextWriter& out, std::size_t path_limit)
-      : listing_(listing), out_(out), path_limit_(path_limit) {}
+  Walker(const Listing& listing, platform::TextWriter& out, std::size_t path_limit, char separator)
+      : listing_(listing), out_(out), path_limit_(path_limit), separator_(separator) {}
 
   WalkOutcome walk_root(Directory& root) { return walk_level(root); }
 
@@ -64,7 +64,7 @@ private:
       }
       std::size_t length = relative_.size();
       relative_ += entry_.name;
-      relative_ += '/';
+      relative_ += separator_;
       WalkOutcome outcome = walk_level(*opening.directory);
       if (outcome != WalkOutcome::kComplete) {
         return outcome;
@@ -77,7 +77,8 @@ private:
   const Listing& listing_;
   platform::TextWriter& out_;
   std::size_t path_limit_;
-  std::string relative_; // below the search root, ending in "/"; grows and shrinks with the descent
+  char separator_;
+  std::string relative_; // below the search root, ending in a separator; grows and shrinks with the descent
   FindEntry entry_;      // one entry serves every level: a level is done with it before it descends
 };
 
@@ -92,7 +93,7 @@ WalkOutcome walk(platform::FileSystem& fs, const Listing& listing, platform::Tex
   if (root == nullptr) {
     return WalkOutcome::kRootUnreadable;
   }
-  Walker walker(listing, out, fs.path_limit());
+  Walker walker(listing, out, fs.path_limit(), fs.separator());
   return walker.walk_root(*root);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include "directory_form.h"
 #include "handle_stream.h"
 #include "unicode.h"
 
@@ -203,20 +204,6 @@ private:
   bool failed_ = false;
 };
 
-std::optional<std::string> current_directory_text() {
-  DWORD length = ::GetCurrentDirectoryW(0, nullptr);
-  if (length == 0) {
-    return std::nullopt;
-  }
-  std::wstring text(length, L'\0');
-  length = ::GetCurrentDirectoryW(length, text.data());
-  if (length == 0 || length >= text.size()) {
-    return std::nullopt;
-  }
-  text.resize(length);
-  return narrow(text);
-}
-
 class Win32FileSystem final : public FileSystem {
 public:
   std::unique_ptr<InputFile> open_read(const std::string& path) override {
@@ -247,21 +234,12 @@ public:
     return std::make_unique<Win32OutputFile>(handle, id_of(info));
   }
 
-  std::optional<std::string> current_directory() override { return current_directory_text(); }
+  std::optional<std::string> current_directory() override { return win32::current_directory_form(); }
 
+  // Reached by its name alone: no drive's current directory changes, so
+  // every one of them is as it was on every way out of a run.
   std::optional<std::string> resolve_directory(const std::string& path) override {
-    std::optional<std::string> here = current_directory_text();
-    if (!here) {
-      return std::nullopt;
-    }
-    std::optional<std::string> result;
-    if (::SetCurrentDirectoryW(widen(path).c_str()) != 0) {
-      result = current_directory_text();
-      if (::SetCurrentDirectoryW(widen(*here).c_str()) == 0) {
-        result.reset(); // stranded elsewhere: no result may be trusted
-      }
-    }
-    return result;
+    return win32::directory_form(widen(path));
   }
 
   // The file is opened by its name without following a link, checked to be
@@ -283,6 +261,9 @@ public:
 
   // Without the long-path form, the system's calls take paths shorter than MAX_PATH.
   std::size_t path_limit() const override { return MAX_PATH - 1; }
+
+  char separator() const override { return '\\'; }
+  bool has_drives() const override { return true; }
 
   std::unique_ptr<Directory> open_directory(const std::string& path) override {
     std::wstring wide = widen(path);
