@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine for ctest and for the listing of tests
 # at build time:  wine_run.sh PROGRAM.exe [ARGUMENT...]
+# Tests that need a drive of their own map and unmap it in the same prefix:
+#   wine_run.sh --map-drive X: FOLDER    wine_run.sh --unmap-drive X: FOLDER
 #
 # The first program of a Wine server's life starts Wine's background
 # services, which keep the standard streams they inherited; ctest then waits
@@ -19,6 +21,31 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe,winemenubuilder.exe=d}"
 
 mkdir -p "$WINEPREFIX"
+
+# A drive is a link in the prefix's dosdevices folder, which Wine follows at
+# once. A letter that leads elsewhere is the user's own and is left alone.
+if [ "${1:-}" = --map-drive ] || [ "${1:-}" = --unmap-drive ]; then
+  if [ $# -ne 3 ] || [[ ! "$2" =~ ^[A-Za-z]:$ ]]; then
+    echo "usage: $0 --map-drive|--unmap-drive X: FOLDER" >&2
+    exit 2
+  fi
+  mkdir -p "$3" "$WINEPREFIX/dosdevices"
+  link="$WINEPREFIX/dosdevices/${2,,}"
+  folder=$(realpath "$3")
+  if [ -e "$link" ] || [ -L "$link" ]; then
+    if [ "$(readlink "$link")" != "$folder" ]; then
+      echo "$0: drive $2 already leads to $(readlink "$link")" >&2
+      exit 1
+    fi
+  fi
+  if [ "$1" = --map-drive ]; then
+    ln -sfn "$folder" "$link"
+  else
+    rm -f "$link"
+  fi
+  exit 0
+fi
+
 exec 9>"$WINEPREFIX.lock"
 flock 9
 # Exit status 0: this call started the server; 2: one runs already.
