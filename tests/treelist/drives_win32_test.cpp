@@ -8,6 +8,7 @@
 
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
+#include "platform_testing/dated_file_win32.h"
 #include "platform_testing/memory_stream.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,21 +27,12 @@ namespace fs = std::filesystem;
 using platform_testing::crlf;
 
 // 18 June 1992 at noon, UTC: the same date in every time zone within 11 hours.
-constexpr std::uint64_t kJune18Noon = 708868800;
+constexpr std::int64_t kJune18Noon = 708868800;
 
 std::wstring widen(const std::string& text) { return fs::path(text).wstring(); }
 
 void write_file(const fs::path& path, const std::string& data) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << data;
-  HANDLE file = ::CreateFileW(path.wstring().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-  // Seconds since 1970 in the 100-nanosecond steps since 1601.
-  std::uint64_t stamp = (kJune18Noon + 11644473600ULL) * 10000000ULL;
-  FILETIME written{static_cast<DWORD>(stamp), static_cast<DWORD>(stamp >> 32)};
-  EXPECT_NE(::SetFileTime(file, nullptr, nullptr, &written), 0);
-  ::CloseHandle(file);
+  ASSERT_TRUE(platform_testing::write_dated_file(path, data, kJune18Noon)) << path;
 }
 
 // The current directory and every per-drive entry (=X:) of this process.
