@@ -143,13 +143,22 @@ def main():
         for label, path in [("small tree (3 levels, 40 files)", small), (f"big tree (3 levels, {files} files)", tree)]:
             peak = peak_kib([treelist, "1", listing, path])
             print(f"  {label:40s} {peak:7d} KiB")
-        for depth in (100, 400, 1600):
+        # Chains of one-letter names, the deepest as deep as the path limit
+        # lets the file at the bottom go; the last run also under the limits
+        # that a deep walk must live with (1024 descriptors, 64 MiB of
+        # address space).
+        for depth in (100, 1000, 2000):
             chain = os.path.join(work, f"chain{depth}")
+            depth = min(depth, (4095 - len(chain) - len("/bottom.txt")) // 2)
             if not os.path.isdir(chain):
                 os.makedirs(chain)
                 make_chain(chain, depth, "d")
             peak = peak_kib([treelist, "1", listing, chain])
             print(f"  {'chain of ' + str(depth) + ' levels, 1 file':40s} {peak:7d} KiB")
+        limited = subprocess.run(["sh", "-c", 'ulimit -n 1024 && ulimit -v 65536 && exec "$@"', "sh", treelist, "1", listing,
+                                  chain], stderr=subprocess.PIPE, check=False)
+        print(f"  the deepest chain under ulimit -n 1024 -v 65536: exit {limited.returncode}"
+              f" {limited.stderr.decode().strip()}")
     finally:
         if not args.keep and not args.work:
             # The chains are deeper than a recursive remove in Python can go.

@@ -4,6 +4,8 @@
 
 #include "platform/decimal.h"
 
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +49,8 @@ std::string with_separator(std::string path, char separator) {
   return path;
 }
 
+constexpr std::string_view kTooDeep = "*ERROR* Directory tree too deep\n";
+
 const char* message_of(WalkOutcome outcome) {
   switch (outcome) {
   case WalkOutcome::kRootUnreadable:
@@ -54,8 +58,9 @@ const char* message_of(WalkOutcome outcome) {
   case WalkOutcome::kPathTooLong:
     return "*ERROR* Path too long\n";
   case WalkOutcome::kTooDeep:
-    return "*ERROR* Directory tree too deep\n";
+    return kTooDeep.data();
   case WalkOutcome::kComplete:
+  case WalkOutcome::kReadFailed:
   case WalkOutcome::kWriteFailed:
     break;
   }
@@ -63,8 +68,8 @@ const char* message_of(WalkOutcome outcome) {
 }
 
 // The run from the moment the output file is open: everything after it that
-// fails closes the file and removes it again, but only while it is still the
-// regular file this run created or emptied.
+// fails removes the file again and closes it, but only while its name still
+// leads to the regular file this run created or emptied.
 class OutputRun {
 public:
   OutputRun(platform::Io& io, const std::string& path, std::unique_ptr<platform::OutputFile> file)
@@ -73,16 +78,20 @@ public:
   platform::TextWriter& out() { return out_; }
   platform::FileId id() const { return file_->id(); }
 
-  // Closes and deletes the file; gives the exit code of a failed run.
+  // Deletes and closes the file; gives the exit code of a failed run. The
+  // delete comes first, while this run still holds the file's lock, so that
+  // it cannot reach the listing of a run that took the file over since.
   int discard() {
-    out_.close();
     io_.fs.delete_file(path_, file_->id());
+    out_.close();
     return 1;
   }
 
-  // Closes the file; a write or close that failed makes the run fail.
+  // Closes the file; a write or close that failed makes the run fail. The
+  // last write is made before the close, so that its failure is found while
+  // the file is still locked.
   int finish() {
-    if (out_.close()) {
+    if (out_.flush() && out_.close()) {
       return 0;
     }
     discard();
@@ -99,9 +108,61 @@ private:
   platform::TextWriter out_;
 };
 
-} // namespace
+// The run from the output file on; a run out of memory anywhere in it ends
+// like one out of memory in the walk.
+int list_into(platform::Io& io, const std::string& outfile, std::unique_ptr<platform::OutputFile> file, Mode mode,
+              const std::string& search_path) {
+  const platform::FileId id = file->id();
+  try {
+    OutputRun output(io, outfile, std::move(file));
+    // Resolving never leaves the current directory changed, so every way out
+    // below finds the start directory current again.
+    platform::DirectoryResolution resolved = io.fs.resolve_directory(search_path);
+    if (resolved.failure == platform::OpenFailure::kExhausted) {
+      output.discard();
+      io.err.write(kTooDeep);
+      return 1;
+    }
+    if (!resolved.path) {
+      io.err.write("*ERROR* Search path unknown\n");
+      return output.discard();
+    }
+    std::string search_root = with_separator(*resolved.path, io.fs.separator());
 
-int run(const platform::Arguments& arguments, platform::Io& io) {
+    // The output file's directory must be reachable like the search path; the
+    // file itself is then told apart by its identity.
+    std::string_view output_directory = directory_of(outfile, io.fs);
+    platform::DirectoryResolution reached =
+        io.fs.resolve_directory(output_directory.empty() ? std::string(".") : std::string(output_directory));
+    if (!reached.path) {
+      output.discard();
+      io.err.write(reached.failure == platform::OpenFailure::kExhausted ? kTooDeep
+                                                                        : "*ERROR* Output file path unknown\n");
+      return 1;
+    }
+
+    Listing listing{mode, search_root, output.id()};
+    WalkResult result = walk(io.fs, listing, output.out());
+    if (result.outcome == WalkOutcome::kComplete) {
+      return output.finish();
+    }
+    output.discard();
+    if (result.outcome == WalkOutcome::kWriteFailed) {
+      output.write_failure();
+    } else if (result.outcome == WalkOutcome::kReadFailed) {
+      io.err.write("*ERROR* Could not read directory <" + result.directory + ">\n");
+    } else {
+      io.err.write(message_of(result.outcome));
+    }
+    return 1;
+  } catch (const std::bad_alloc&) {
+    io.fs.delete_file(outfile, id);
+    io.err.write(kTooDeep);
+    return 1;
+  }
+}
+
+int run_checked(const platform::Arguments& arguments, platform::Io& io) {
   if (arguments.empty()) {
     io.err.write(kUsage);
     return 0;
@@ -121,48 +182,43 @@ int run(const platform::Arguments& arguments, platform::Io& io) {
     return 1;
   }
 
+  // The start directory is reached as "." rather than by its text, which may
+  // be too long for the system to take back; the walk then refuses it in its
+  // own words. Made before the output file is opened, as nothing between the
+  // two may fail.
+  const std::string search_path = arguments.size() > 2 ? arguments[2] : std::string(".");
   const std::string& outfile = arguments[1];
-  auto file = io.fs.open_write(outfile);
-  if (file == nullptr) {
+  platform::OutputOpening opening = io.fs.open_write(outfile);
+  switch (opening.failure) {
+  case platform::OpenFailure::kNone:
+    break;
+  case platform::OpenFailure::kInUse:
+    // Another run's listing: left as it is, never deleted.
+    io.err.write("*ERROR* Output file in use <" + outfile + ">\n");
+    return 1;
+  case platform::OpenFailure::kExhausted:
+    io.err.write(kTooDeep);
+    return 1;
+  case platform::OpenFailure::kUnavailable:
+  case platform::OpenFailure::kBroken:
     io.err.write(kUsage);
     io.err.write("*ERROR* Could not open output file <" + outfile + ">\n");
     return 1;
   }
-  OutputRun output(io, outfile, std::move(file));
 
-  // Resolving never leaves the current directory changed, so every way out
-  // below finds the start directory current again. The start directory is
-  // reached as "." rather than by its text, which may be too long for the
-  // system to take back; the walk then refuses it in its own words.
-  const std::string search_path = arguments.size() > 2 ? arguments[2] : std::string(".");
-  std::optional<std::string> resolved = io.fs.resolve_directory(search_path);
-  if (!resolved) {
-    io.err.write("*ERROR* Search path unknown\n");
-    return output.discard();
-  }
-  std::string search_root = with_separator(*resolved, io.fs.separator());
+  return list_into(io, outfile, std::move(opening.file), mode == 1 ? Mode::kWholeTree : Mode::kRootOnly, search_path);
+}
 
-  // The output file's directory must be reachable like the search path; the
-  // file itself is then told apart by its identity.
-  std::string_view output_directory = directory_of(outfile, io.fs);
-  if (!io.fs.resolve_directory(output_directory.empty() ? std::string(".") : std::string(output_directory))) {
-    output.discard();
-    io.err.write("*ERROR* Output file path unknown\n");
+} // namespace
+
+int run(const platform::Arguments& arguments, platform::Io& io) {
+  // Before the output file is open there is nothing to delete.
+  try {
+    return run_checked(arguments, io);
+  } catch (const std::bad_alloc&) {
+    io.err.write(kTooDeep);
     return 1;
   }
-
-  Listing listing{mode == 1 ? Mode::kWholeTree : Mode::kRootOnly, search_root, output.id()};
-  WalkOutcome outcome = walk(io.fs, listing, output.out());
-  if (outcome == WalkOutcome::kComplete) {
-    return output.finish();
-  }
-  output.discard();
-  if (outcome == WalkOutcome::kWriteFailed) {
-    output.write_failure();
-  } else {
-    io.err.write(message_of(outcome));
-  }
-  return 1;
 }
 
 } // namespace treelist

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/text_stream.h"
 
+#include <string>
 #include <string_view>
 
 namespace treelist {
@@ -22,15 +23,21 @@ enum class WalkOutcome {
   kRootUnreadable, // the search root could not be opened
   kPathTooLong,    // a file or directory whose path the system would refuse
   kTooDeep,        // no descriptor or memory left to open one more level
+  kReadFailed,     // an input/output error while reading a directory or an entry's details
   kWriteFailed,
+};
+
+struct WalkResult {
+  WalkOutcome outcome = WalkOutcome::kComplete;
+  std::string directory; // for kReadFailed: the one that failed, as its records show it ("" for the root)
 };
 
 // Writes one listing record per file: a directory's own files first, in the
 // order the file system gives them, then each subdirectory's whole subtree.
 // Directories, and in the whole-tree mode hidden directories and links to
 // directories, are not listed; the two kinds are not entered. Memory grows
-// with the depth of the tree only: each level holds its open directory and
-// nothing else.
-WalkOutcome walk(platform::FileSystem& fs, const Listing& listing, platform::TextWriter& out);
+// with the depth of the tree only: each level holds its open directory, a few
+// dozen bytes, and the names of the subdirectories it has still to visit.
+WalkResult walk(platform::FileSystem& fs, const Listing& listing, platform::TextWriter& out);
 
 } // namespace treelist

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,7 +36,7 @@ protected:
     auto note = [&](const char* operation, bool ok) { results.emplace_back(operation, ok); };
     std::string file = (root_ / "a.txt").string();
     platform::FileId id;
-    if (auto out = faulty.open_write(file); note("open_write", out != nullptr), out != nullptr) {
+    if (auto out = std::move(faulty.open_write(file).file); note("open_write", out != nullptr), out != nullptr) {
       id = out->id();
       note("write", out->write("hello", 5));
       note("close", out->close());
@@ -45,8 +46,8 @@ protected:
       note("read", in->read(buffer, sizeof buffer) >= 0);
     }
     note("current_directory", faulty.current_directory().has_value());
-    note("resolve_directory", faulty.resolve_directory(root_.string()).has_value());
-    if (auto directory = faulty.open_directory(root_.string());
+    note("resolve_directory", faulty.resolve_directory(root_.string()).path.has_value());
+    if (auto directory = std::move(faulty.open_directory(root_.string()).directory);
         note("open_directory", directory != nullptr), directory != nullptr) {
       platform::FindEntry entry;
       note("next",
@@ -112,7 +113,7 @@ TEST_F(FaultyFileSystemTest, AFullDiskRefusesTheWriteThatDoesNotFitAndEveryLater
   FaultyFileSystem faulty(platform::host_file_system());
   faulty.limit_output(10);
   std::string file = (root_ / "full.txt").string();
-  auto out = faulty.open_write(file);
+  auto out = std::move(faulty.open_write(file).file);
   ASSERT_NE(out, nullptr);
   EXPECT_TRUE(out->write("123456", 6));
   EXPECT_FALSE(out->write("789012", 6));
@@ -121,9 +122,30 @@ TEST_F(FaultyFileSystemTest, AFullDiskRefusesTheWriteThatDoesNotFitAndEveryLater
   EXPECT_EQ(fs::file_size(file), 6U);
 }
 
+TEST_F(FaultyFileSystemTest, TheNthCallOfOneOperationFailsAndNoOtherCallCounts) {
+  for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
+    std::FILE* file = std::fopen((root_ / name).string().c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  FaultyFileSystem faulty(platform::host_file_system());
+  faulty.fail_operation("next", 2);
+  auto directory = std::move(faulty.open_directory(root_.string()).directory);
+  ASSERT_NE(directory, nullptr);
+  ASSERT_NE(directory->open_subdirectory("sub").directory, nullptr);
+  platform::FindEntry entry;
+  std::vector<SearchStep> steps;
+  steps.reserve(3);
+  for (int i = 0; i < 3; ++i) {
+    steps.push_back(directory->next(platform::kAttrAll, platform::EntryDetail::kFullForFiles, entry));
+  }
+  EXPECT_EQ(steps, (std::vector<SearchStep>{SearchStep::kFound, SearchStep::kError, SearchStep::kFound}));
+  EXPECT_TRUE(faulty.resolve_directory(root_.string()).path.has_value());
+}
+
 TEST_F(FaultyFileSystemTest, AFailedSubdirectoryGivesTheChosenReason) {
   FaultyFileSystem faulty(platform::host_file_system());
-  auto directory = faulty.open_directory(root_.string());
+  auto directory = std::move(faulty.open_directory(root_.string()).directory);
   ASSERT_NE(directory, nullptr);
   faulty.open_failure(platform::OpenFailure::kExhausted);
   faulty.fail_call(faulty.calls() + 1);

@@ -38,7 +38,7 @@ protected:
   }
 
   std::map<std::string, FindEntry> search(std::uint8_t mask, EntryDetail detail = EntryDetail::kFullForFiles) {
-    auto directory = host_file_system().open_directory(root_.string());
+    auto directory = std::move(host_file_system().open_directory(root_.string()).directory);
     EXPECT_NE(directory, nullptr);
     std::map<std::string, FindEntry> found;
     FindEntry entry;
@@ -89,7 +89,7 @@ TEST_F(HostFileSystem, SubdirectoryOpensByNameAndNeverThroughALink) {
   fs::create_directories(root_ / "sub");
   write_file(root_ / "sub" / "inner", "x");
   fs::create_directory_symlink(root_ / "sub", root_ / "link");
-  auto directory = host_file_system().open_directory(root_.string());
+  auto directory = std::move(host_file_system().open_directory(root_.string()).directory);
   ASSERT_NE(directory, nullptr);
   auto sub = std::move(directory->open_subdirectory("sub").directory);
   ASSERT_NE(sub, nullptr);
@@ -108,14 +108,14 @@ TEST_F(HostFileSystem, ResolveGivesTheCanonicalFormAndLeavesTheCurrentDirectory)
   fs::create_directory_symlink(root_ / "a", root_ / "alias");
   auto before = host_file_system().current_directory();
   ASSERT_TRUE(before);
-  EXPECT_EQ(host_file_system().resolve_directory((root_ / "alias" / "b" / "..").string()), (root_ / "a").string());
-  EXPECT_EQ(host_file_system().resolve_directory((root_ / "missing").string()), std::nullopt);
+  EXPECT_EQ(host_file_system().resolve_directory((root_ / "alias" / "b" / "..").string()).path, (root_ / "a").string());
+  EXPECT_EQ(host_file_system().resolve_directory((root_ / "missing").string()).path, std::nullopt);
   EXPECT_EQ(host_file_system().current_directory(), before);
 }
 
 TEST_F(HostFileSystem, DeleteRemovesOnlyTheFileThatWasOpened) {
   std::string path = (root_ / "out.txt").string();
-  auto output = host_file_system().open_write(path);
+  auto output = std::move(host_file_system().open_write(path).file);
   ASSERT_NE(output, nullptr);
   FileId id = output->id();
   output->close();
@@ -126,7 +126,7 @@ TEST_F(HostFileSystem, DeleteRemovesOnlyTheFileThatWasOpened) {
   EXPECT_FALSE(host_file_system().delete_file(path, id));
   EXPECT_TRUE(fs::exists(path));
 
-  auto again = host_file_system().open_write(path);
+  auto again = std::move(host_file_system().open_write(path).file);
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(host_file_system().delete_file(path, again->id()));
   EXPECT_FALSE(fs::exists(path));
@@ -153,7 +153,7 @@ TEST_F(HostFileSystem, SearchReadsLargeDirectoriesAgainAfterARewind) {
     write_file(root_ / ("file_" + std::to_string(i) + ".txt"), std::string(static_cast<std::size_t>(i % 7), 'x'));
   }
   fs::create_directory(root_ / "sub");
-  auto directory = host_file_system().open_directory(root_.string());
+  auto directory = std::move(host_file_system().open_directory(root_.string()).directory);
   ASSERT_NE(directory, nullptr);
   for (int pass = 0; pass < 2; ++pass) {
     std::size_t files = 0;
@@ -177,7 +177,7 @@ TEST_F(HostFileSystem, SearchReadsLargeDirectoriesAgainAfterARewind) {
 
 TEST_F(HostFileSystem, OpeningASubdirectoryTellsRunningOutOfDescriptorsApart) {
   fs::create_directory(root_ / "sub");
-  auto directory = host_file_system().open_directory(root_.string());
+  auto directory = std::move(host_file_system().open_directory(root_.string()).directory);
   ASSERT_NE(directory, nullptr);
   EXPECT_EQ(directory->open_subdirectory("missing").failure, OpenFailure::kUnavailable);
 

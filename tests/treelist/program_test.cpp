@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -72,7 +73,9 @@ struct Child {
   std::vector<std::string> descent;       // then, one by one, relative steps further down
   bool remove_start_directory = false;    // and that directory removed under it
   std::optional<rlim_t> descriptor_limit; // open files allowed
+  std::optional<rlim_t> memory_limit;     // bytes of address space allowed
   bool unprivileged = false;              // run as nobody, so permissions hold
+  std::string binary;                     // the program to run, when not the one under test itself
 };
 
 // Whether a child can become nobody, as the permission tests need when they
@@ -81,6 +84,16 @@ bool can_drop_privileges() {
   pid_t pid = fork();
   if (pid == 0) {
     _exit(setgid(65534) == 0 && setuid(65534) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether nobody may execute `path`, the directories that lead to it included.
+bool can_run_unprivileged(const std::string& path) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    _exit(setgid(65534) == 0 && setuid(65534) == 0 && access(path.c_str(), X_OK) == 0 ? 0 : 1);
   }
   int status = 0;
   return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -184,8 +197,9 @@ protected:
       if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
         _exit(126);
       }
-      close(out);
-      close(err);
+      // Only the three standard streams go on, so that a descriptor limit
+      // counts the program's own descriptors alone.
+      close_range(3, ~0U, 0);
       if (child.unprivileged && (setgid(65534) != 0 || setuid(65534) != 0)) {
         _exit(125);
       }
@@ -206,14 +220,21 @@ protected:
           _exit(121);
         }
       }
-      std::vector<char*> argv{const_cast<char*>(binary_.c_str())};
+      if (child.memory_limit) {
+        rlimit limit{*child.memory_limit, *child.memory_limit};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) {
+          _exit(121);
+        }
+      }
+      const std::string& binary = child.binary.empty() ? binary_ : child.binary;
+      std::vector<char*> argv{const_cast<char*>(binary.c_str())};
       for (const std::string& argument : child.arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
       }
       argv.push_back(nullptr);
       char tz[] = "TZ=UTC";
       char* environment[] = {tz, nullptr};
-      execve(binary_.c_str(), argv.data(), environment);
+      execve(binary.c_str(), argv.data(), environment);
       _exit(127);
     }
     Result result;
@@ -553,25 +574,159 @@ TEST_F(TreelistProgram, PathsPastTheSystemsLimitAreRefusedAndTheListingDeleted) 
   EXPECT_FALSE(fs::exists(base_ / "deep.csv"));
 }
 
-TEST_F(TreelistProgram, RunningOutOfDescriptorsIsAnErrorNotAShorterListing) {
-  make_chain(root_, 40, "d");
-  Child roomy{{"1", (base_ / "out.csv").string(), root_.string()}, root_};
-  roomy.descriptor_limit = 64;
-  Result enough = run(roomy);
-  EXPECT_EQ(enough.code, 0);
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// `depth` directories "d", one inside the other, below the root; at every
+// level a directory "e<level>" beside the next "d" holds one file. The names
+// differ and the two are made in turns in either order, so that whatever
+// order the file system gives (by creation, reversed or by a hash of the
+// name), the walk comes back to some levels after the deep side, which it
+// may have closed to spare descriptors.
+std::vector<std::string> make_forked_chain(const fs::path& top, int depth) {
+  std::vector<std::string> records;
+  fs::path level = top;
+  std::string relative;
+  for (int i = 0; i < depth; ++i) {
+    std::string side = "e" + std::to_string(i);
+    fs::create_directories(level / (i % 2 == 0 ? "d" : side));
+    fs::create_directories(level / side);
+    fs::create_directories(level / "d");
+    std::ofstream(level / side / "e.txt").flush();
+    timespec times[2] = {{k1992, 0}, {k1992, 0}};
+    utimensat(AT_FDCWD, (level / side / "e.txt").c_str(), times, 0);
+    records.push_back(",\"" + relative);
+    records.back() += side + "/\",\"E\",\"txt\",06/18/92,0";
+    level /= "d";
+    relative += "d/";
+  }
+  return records;
+}
+
+TEST_F(TreelistProgram, RunningShortOfDescriptorsCostsNoRecords) {
+  std::vector<std::string> expected = make_forked_chain(root_, 40);
+  // The lowest limits leave no descriptor for the walk at all, or none for
+  // one level below the root: those runs end with the one error that says
+  // so, wherever they run short; from a few more on, every run is complete.
+  bool completed = false;
+  // The sanitizers' own checks need spare descriptors of their own and report
+  // false faults when the program has none left: those limits are left to
+  // the plain build.
+  for (rlim_t limit = kAddressSanitizer ? 7 : 4; limit <= 12; ++limit) {
+    Child child{{"1", (base_ / "out.csv").string(), root_.string()}, root_};
+    child.descriptor_limit = limit;
+    Result result = run(child);
+    std::string what = "descriptor limit " + std::to_string(limit);
+    if (result.code == 0) {
+      completed = true;
+      expect_bytes(result.err, "", what + ": stderr");
+      expect_bytes(sorted_text(records_of(read_file(base_ / "out.csv"))), sorted_text(expected), what + ": records");
+    } else {
+      EXPECT_FALSE(completed) << what << ": a run with fewer descriptors completed";
+      EXPECT_EQ(result.code, 1) << what;
+      expect_bytes(result.err, "*ERROR* Directory tree too deep\r\n", what + ": stderr");
+      EXPECT_FALSE(fs::exists(base_ / "out.csv")) << what;
+    }
+    EXPECT_TRUE(limit > 4 || result.code == 1) << "four descriptors leave none for the walk";
+    fs::remove(base_ / "out.csv");
+  }
+  EXPECT_TRUE(completed) << "forty levels need no descriptor each";
+}
+
+TEST_F(TreelistProgram, AChainAsDeepAsPathsAllowIsListedWithFewDescriptorsAndLittleMemory) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the 64 MiB this run allows";
+  }
+  // Building and removing the chain takes one descriptor per level here.
+  rlimit descriptors{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &descriptors), 0);
+  if (descriptors.rlim_max != RLIM_INFINITY && descriptors.rlim_max < 2200) {
+    GTEST_SKIP() << "this process may open only " << descriptors.rlim_max << " files, too few to remove the chain";
+  }
+  descriptors.rlim_cur = descriptors.rlim_max;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &descriptors), 0);
+
+  // One-letter names, as deep as the path of the file at the bottom may go.
+  const int depth = static_cast<int>((4095 - root_.string().size() - std::string("/bottom.txt").size()) / 2);
+  ASSERT_GE(depth, 2000);
+  make_chain(root_, depth, "d");
   std::string deepest;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < depth; ++i) {
     deepest += "d/";
   }
+  Child child{{"1", (base_ / "out.csv").string(), root_.string()}, root_};
+  child.descriptor_limit = 1024;
+  child.memory_limit = rlim_t{64} << 20;
+  Result result = run(child);
+  EXPECT_EQ(result.code, 0);
+  expect_bytes(result.err, "", "stderr");
   expect_bytes(read_file(base_ / "out.csv"), ",\"" + deepest + "\",\"Bottom\",\"txt\",06/18/92,0\r\n",
-               "forty levels, no part of the path cut");
+               std::to_string(depth) + " levels, no part of the path cut");
+}
 
-  Child tight = roomy;
-  tight.descriptor_limit = 20;
-  Result short_of = run(tight);
-  EXPECT_EQ(short_of.code, 1);
-  expect_bytes(short_of.err, "*ERROR* Directory tree too deep\r\n", "stderr");
-  EXPECT_FALSE(fs::exists(base_ / "out.csv"));
+TEST_F(TreelistProgram, AnOutputFileThatAnotherRunHoldsIsLeftAsItWas) {
+  struct Case {
+    const char* what;
+    std::string outfile;
+    int code;
+    std::string err;
+  };
+  const std::string held = (root_ / "held.csv").string();
+  std::ofstream(held) << "another run's listing";
+  make_file("file.txt", 1);
+  const Case cases[] = {
+      {"a regular file: refused, neither emptied nor deleted", held, 1,
+       "*ERROR* Output file in use <" + held + ">\r\n"},
+      {"a device is never locked: any number of runs may share it", "/dev/null", 0, ""},
+  };
+  for (const Case& c : cases) {
+    int fd = open(c.outfile.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0) << c.outfile;
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << c.outfile;
+    Result result = run_in_root({"0", c.outfile});
+    close(fd);
+    EXPECT_EQ(result.code, c.code) << c.what;
+    expect_bytes(result.err, c.err, c.what);
+  }
+  expect_bytes(read_file(held), "another run's listing", "the held file");
+}
+
+TEST_F(TreelistProgram, AnOutputNameThatIsALinkGoesAfterAnErrorAndWhatItLeadsToStays) {
+  struct Case {
+    const char* what;
+    std::string target; // of the link out.csv
+    bool link_remains;
+  };
+  fs::create_directory(root_ / "other");
+  const Case cases[] = {
+      {"a link to a regular file: the link goes, the file stays emptied", (root_ / "other" / "real.csv").string(),
+       false},
+      {"a link to a device: neither is removed", "/dev/null", true},
+  };
+  for (const Case& c : cases) {
+    if (c.target != "/dev/null") {
+      std::ofstream(c.target) << "what was here before";
+    }
+    fs::create_symlink(c.target, root_ / "out.csv");
+    Result result = run_in_root({"1", "out.csv", "nowhere"});
+    EXPECT_EQ(result.code, 1) << c.what;
+    expect_bytes(result.err, "*ERROR* Search path unknown\r\n", c.what);
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(root_ / "out.csv")), c.link_remains) << c.what;
+    ASSERT_TRUE(fs::exists(c.target)) << c.what;
+    if (c.target != "/dev/null") {
+      EXPECT_EQ(fs::file_size(c.target), 0U) << c.what;
+    }
+    fs::remove(root_ / "out.csv");
+  }
 }
 
 TEST_F(TreelistProgram, AStartDirectoryThatIsGoneIsAnError) {
@@ -596,6 +751,18 @@ TEST_F(TreelistProgram, UnreadableDirectories) {
   child.unprivileged = geteuid() == 0;
   if (child.unprivileged && !can_drop_privileges()) {
     GTEST_SKIP() << "running with privileges that cannot be given up here";
+  }
+  if (child.unprivileged) {
+    // The build directory may lie where nobody else may enter (a home
+    // directory of mode 0700): the unprivileged child runs a copy in the
+    // test's own directory, which everyone may enter.
+    child.binary = (base_ / "treelist").string();
+    fs::copy_file(binary_, child.binary);
+    fs::permissions(child.binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    if (!can_run_unprivileged(child.binary)) {
+      GTEST_SKIP() << "an unprivileged user may not run the program from " << child.binary;
+    }
   }
   Result walked = run(child);
   EXPECT_EQ(walked.code, 0);

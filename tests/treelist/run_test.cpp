@@ -79,26 +79,29 @@ public:
   bool fail_close = false;
 
   std::unique_ptr<platform::InputFile> open_read(const std::string&) override { return nullptr; }
-  std::unique_ptr<platform::OutputFile> open_write(const std::string& path) override {
+  platform::OutputOpening open_write(const std::string& path) override {
     log_.push_back("open " + path);
-    return std::make_unique<FakeOutput>(log_, fail_write, fail_close);
+    return {std::make_unique<FakeOutput>(log_, fail_write, fail_close), platform::OpenFailure::kNone};
   }
   std::optional<std::string> current_directory() override { return start; }
-  std::optional<std::string> resolve_directory(const std::string& path) override {
+  platform::DirectoryResolution resolve_directory(const std::string& path) override {
     log_.push_back("resolve " + path);
     auto found = directories.find(path);
-    return found == directories.end() ? std::nullopt : std::optional<std::string>(found->second);
+    if (found == directories.end()) {
+      return {std::nullopt, platform::OpenFailure::kUnavailable};
+    }
+    return {found->second, platform::OpenFailure::kNone};
   }
   bool delete_file(const std::string& path, const platform::FileId& id) override {
     log_.push_back("delete " + path + (id == platform::FileId{1, 99} ? "" : " (another file)"));
     return true;
   }
-  std::unique_ptr<platform::Directory> open_directory(const std::string& path) override {
+  platform::DirectoryOpening open_directory(const std::string& path) override {
     log_.push_back("list " + path);
     if (path != "/data/" && path != "/work/") {
-      return nullptr;
+      return {nullptr, platform::OpenFailure::kUnavailable};
     }
-    return std::make_unique<FakeDirectory>(entries);
+    return {std::make_unique<FakeDirectory>(entries), platform::OpenFailure::kNone};
   }
 
 private:
@@ -144,27 +147,27 @@ TEST(TreelistRun, SideEffectsComeInTheirOrderOnEveryWayOut) {
     Log log;
   };
   const Case cases[] = {
-      {"an unknown search path: message, then close and delete",
+      {"an unknown search path: message, then delete and close",
        {"1", "out.csv", "/nowhere"},
        no_setup,
        1,
-       {"open out.csv", "resolve /nowhere", "err: *ERROR* Search path unknown\r\n", "close", "delete out.csv"}},
-      {"an unknown output directory: close and delete, then message",
+       {"open out.csv", "resolve /nowhere", "err: *ERROR* Search path unknown\r\n", "delete out.csv", "close"}},
+      {"an unknown output directory: delete and close, then message",
        {"1", "gone/out.csv", "/data"},
        no_setup,
        1,
-       {"open gone/out.csv", "resolve /data", "resolve gone/", "close", "delete gone/out.csv",
+       {"open gone/out.csv", "resolve /data", "resolve gone/", "delete gone/out.csv", "close",
         "err: *ERROR* Output file path unknown\r\n"}},
       {"a start directory that cannot be read: nothing is created",
        {"1", "out.csv"},
        [](FakeFileSystem& fs) { fs.start.reset(); },
        1,
        {"err: *ERROR* Current directory unknown\r\n"}},
-      {"a search root that cannot be listed: close and delete, then message",
+      {"a search root that cannot be listed: delete and close, then message",
        {"0", "out/list.csv", "."},
        [](FakeFileSystem& fs) { fs.directories["."] = "/unlistable"; },
        1,
-       {"open out/list.csv", "resolve .", "resolve out/", "list /unlistable/", "close", "delete out/list.csv",
+       {"open out/list.csv", "resolve .", "resolve out/", "list /unlistable/", "delete out/list.csv", "close",
         "err: *ERROR* Search path unreadable\r\n"}},
       {"a failing close loses the listing: delete, then message",
        {"0", "out/list.csv", "/data"},
@@ -208,7 +211,7 @@ TEST(TreelistRun, AFailedWriteStopsTheWalkAtOnce) {
   }
   EXPECT_EQ(writes, 1u) << "nothing more is written after the first failure";
   Log tail(outcome.log.end() - 3, outcome.log.end());
-  EXPECT_EQ(tail, (Log{"close", "delete list.csv", "err: *ERROR* Could not write output file <list.csv>\r\n"}));
+  EXPECT_EQ(tail, (Log{"delete list.csv", "close", "err: *ERROR* Could not write output file <list.csv>\r\n"}));
 }
 
 } // namespace

@@ -52,11 +52,20 @@ struct FindEntry {
 // fills them for every entry but a directory, which then comes by name alone.
 enum class EntryDetail { kNameAndAttributes, kFullForFiles };
 
+// kError: the directory could not be read on, or an entry's details could not
+// be had, for a reason other than a missing permission or the entry having
+// gone since the directory was read (an input/output error, for example).
+// Entries refused for permission, or gone, are passed over.
 enum class SearchStep { kFound, kEnd, kError };
 
-// Why a directory could not be opened: kExhausted when the process ran out of
-// descriptors or memory, which says nothing about the directory itself.
-enum class OpenFailure { kNone, kUnavailable, kExhausted };
+// Why a file or directory could not be opened or reached.
+enum class OpenFailure {
+  kNone,
+  kUnavailable, // not there, not a directory, a link, or no permission
+  kExhausted,   // out of descriptors or memory, which says nothing about the file itself
+  kInUse,       // an output file that another run holds locked
+  kBroken,      // an input/output error, or any other failure of the file system
+};
 
 class Directory;
 struct DirectoryOpening {
@@ -66,7 +75,10 @@ struct DirectoryOpening {
 
 // An open directory. Each caller holds its own, so the levels of a walk never
 // share search state; entries come in the file system's order with "." and
-// ".." left out.
+// ".." left out. An open directory costs one descriptor and a few dozen bytes:
+// the directories of one file system share one read buffer, and a directory
+// whose entries another one's reading displaced reads them again from where
+// it stood.
 class Directory {
 public:
   virtual ~Directory() = default;
@@ -93,6 +105,16 @@ public:
   virtual FileId id() const = 0;
 };
 
+struct OutputOpening {
+  std::unique_ptr<OutputFile> file; // null when it could not be opened
+  OpenFailure failure = OpenFailure::kNone;
+};
+
+struct DirectoryResolution {
+  std::optional<std::string> path; // absent when the directory could not be reached
+  OpenFailure failure = OpenFailure::kNone;
+};
+
 // The file system services that the programs use, behind one interface, so
 // the logic runs against a fake in tests and a second backend can take the
 // place of this one. The console, the environment and the text screen are
@@ -103,20 +125,25 @@ public:
 
   // Null when the path cannot be opened, or names a directory.
   virtual std::unique_ptr<InputFile> open_read(const std::string& path) = 0;
-  virtual std::unique_ptr<OutputFile> open_write(const std::string& path) = 0;
+  // Creates or empties the file. A regular file is first locked for this
+  // run alone (kInUse, with the file left as it was, when another run holds
+  // it) and only then emptied; the lock lasts until the file is destroyed. A
+  // device or FIFO is opened as it is, so any number of runs may share it.
+  virtual OutputOpening open_write(const std::string& path) = 0;
 
   // Absolute form of the current directory, as the system reports it.
   virtual std::optional<std::string> current_directory() = 0;
   // The absolute form of a directory, as the system reports it once the
   // directory is reached; the current directory is left as it was.
-  virtual std::optional<std::string> resolve_directory(const std::string& path) = 0;
+  virtual DirectoryResolution resolve_directory(const std::string& path) = 0;
 
-  // Removes `path` only while it is still the regular file `id`, so the
-  // delete can never reach a device or a file that took the name since.
+  // Removes `path` only while it leads, following links, to the regular file
+  // `id`: the file when the path names it, the link when it is a link to it
+  // (the file the link leads to stays). So the delete can never reach a
+  // device or a file that took the name since.
   virtual bool delete_file(const std::string& path, const FileId& id) = 0;
 
-  // Null when the directory cannot be opened.
-  virtual std::unique_ptr<Directory> open_directory(const std::string& path) = 0;
+  virtual DirectoryOpening open_directory(const std::string& path) = 0;
 
   // The longest path, in bytes, that the system takes in its calls; a path
   // built for a caller that is longer cannot be used as it stands.

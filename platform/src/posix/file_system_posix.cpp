@@ -9,6 +9,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,7 +55,7 @@ private:
 
 class PosixOutputFile final : public OutputFile {
 public:
-  PosixOutputFile(int fd, FileId id) : fd_(fd), id_(id) {}
+  PosixOutputFile() = default;
   ~PosixOutputFile() override { close(); }
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
@@ -69,23 +71,69 @@ public:
   }
   FileId id() const override { return id_; }
 
+  void adopt(int fd, FileId id) {
+    fd_ = fd;
+    id_ = id;
+  }
+
 private:
-  int fd_;
+  int fd_ = -1;
   FileId id_;
 };
 
 OpenFailure failure_of(int error) {
-  return error == EMFILE || error == ENFILE || error == ENOMEM ? OpenFailure::kExhausted : OpenFailure::kUnavailable;
+  switch (error) {
+  case EMFILE:
+  case ENFILE:
+  case ENOMEM:
+    return OpenFailure::kExhausted;
+  case EACCES:
+  case EPERM:
+  case ENOENT:
+  case ENOTDIR:
+  case ELOOP:
+  case ENAMETOOLONG:
+    return OpenFailure::kUnavailable;
+  default:
+    return OpenFailure::kBroken;
+  }
 }
 
-// A directory read with getdents64 into a buffer of its own: one read takes
-// a whole directory of ordinary size, and a rewind of a directory that the
-// buffer held whole costs no read at all, so the two passes of a walk read
-// each directory once.
+// A stat that failed because the entry went away or may not be looked at:
+// the entry is passed over. Any other failure is the file system's.
+bool passable(int error) { return error == ENOENT || error == EACCES || error == EPERM || error == ENOTDIR; }
+
+// Entries lie at 8-byte boundaries of the buffer.
+struct alignas(8) Block {
+  char bytes[8];
+};
+
+// The one read buffer of every open directory: a walk reads one directory at
+// a time, so its levels need not each hold one. `owner` is the directory
+// whose entries it holds.
+struct ReadBuffer {
+  static constexpr std::size_t kSize = 32 * 1024;
+  std::unique_ptr<Block[]> blocks;
+  const void* owner = nullptr;
+  std::size_t length = 0;   // bytes of the last block read
+  std::size_t position = 0; // of the next entry
+};
+
+ReadBuffer& read_buffer() {
+  static ReadBuffer buffer;
+  return buffer;
+}
+
+// A directory read with getdents64. It remembers where its next entry lies,
+// so that when another directory's reading has taken the buffer over it
+// reads on from there.
 class PosixDirectory final : public Directory {
 public:
-  explicit PosixDirectory(int fd) : fd_(fd), buffer_(new Block[kBufferSize / sizeof(Block)]) {}
-  ~PosixDirectory() override { ::close(fd_); }
+  explicit PosixDirectory(int fd) : fd_(fd) {}
+  ~PosixDirectory() override {
+    release_buffer();
+    ::close(fd_);
+  }
   PosixDirectory(const PosixDirectory&) = delete;
   PosixDirectory& operator=(const PosixDirectory&) = delete;
 
@@ -94,49 +142,68 @@ public:
     if (fd < 0) {
       return DirectoryOpening{nullptr, failure_of(errno)};
     }
-    return DirectoryOpening{std::make_unique<PosixDirectory>(fd), OpenFailure::kNone};
+    try {
+      return DirectoryOpening{std::make_unique<PosixDirectory>(fd), OpenFailure::kNone};
+    } catch (const std::bad_alloc&) {
+      ::close(fd);
+      return DirectoryOpening{nullptr, OpenFailure::kExhausted};
+    }
   }
 
   void rewind() override {
-    position_ = 0;
-    if (reads_ <= 1 && at_end_) {
-      return; // the buffer still holds every entry
-    }
-    ::lseek(fd_, 0, SEEK_SET);
-    length_ = 0;
-    reads_ = 0;
+    release_buffer();
+    next_offset_ = 0;
     at_end_ = false;
   }
 
   SearchStep next(std::uint8_t mask, EntryDetail detail, FindEntry& entry) override {
+    ReadBuffer& buffer = read_buffer();
+    if (buffer.owner != this) {
+      if (at_end_) {
+        return SearchStep::kEnd;
+      }
+      if (buffer.blocks == nullptr) {
+        buffer.blocks.reset(new Block[ReadBuffer::kSize / sizeof(Block)]);
+      }
+      if (::lseek(fd_, next_offset_, SEEK_SET) < 0) {
+        return SearchStep::kError;
+      }
+      buffer.owner = this;
+      buffer.length = 0;
+      buffer.position = 0;
+    }
     while (true) {
-      if (position_ == length_) {
+      if (buffer.position == buffer.length) {
         if (at_end_) {
           return SearchStep::kEnd;
         }
-        ssize_t count = ::getdents64(fd_, buffer_.get(), kBufferSize);
+        ssize_t count = ::getdents64(fd_, buffer.blocks.get(), ReadBuffer::kSize);
         if (count < 0) {
           return SearchStep::kError;
         }
         if (count == 0) {
-          // The last block read stays in the buffer for a rewind.
           at_end_ = true;
-          position_ = length_;
+          buffer.position = buffer.length = 0;
           return SearchStep::kEnd;
         }
-        ++reads_;
-        length_ = static_cast<std::size_t>(count);
-        position_ = 0;
+        buffer.length = static_cast<std::size_t>(count);
+        buffer.position = 0;
       }
-      const char* bytes = reinterpret_cast<const char*>(buffer_.get()) + position_;
+      const char* bytes = reinterpret_cast<const char*>(buffer.blocks.get()) + buffer.position;
       const auto* found = reinterpret_cast<const struct dirent64*>(bytes);
-      position_ += found->d_reclen;
+      buffer.position += found->d_reclen;
+      next_offset_ = found->d_off;
       const char* name = found->d_name;
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
         continue;
       }
-      if (classify(name, found->d_type, mask, detail, entry)) {
+      switch (classify(name, found->d_type, mask, detail, entry)) {
+      case Match::kYes:
         return SearchStep::kFound;
+      case Match::kNo:
+        break;
+      case Match::kFailed:
+        return SearchStep::kError;
       }
     }
   }
@@ -147,24 +214,28 @@ public:
   }
 
 private:
-  // Entries lie at 8-byte boundaries of the buffer.
-  struct alignas(8) Block {
-    char bytes[8];
-  };
-  static constexpr std::size_t kBufferSize = 32 * 1024;
+  enum class Match { kYes, kNo, kFailed };
+
+  void release_buffer() const {
+    ReadBuffer& buffer = read_buffer();
+    if (buffer.owner == this) {
+      buffer.owner = nullptr;
+    }
+  }
 
   // Fills `entry` and tells whether it matches `mask`. One stat at most: the
   // kind of most entries comes with the name, and a stat is made only for the
   // details asked for or for a kind the name does not tell.
-  bool classify(const char* name, unsigned char type, std::uint8_t mask, EntryDetail detail, FindEntry& entry) const {
+  Match classify(const char* name, unsigned char type, std::uint8_t mask, EntryDetail detail, FindEntry& entry) const {
     std::uint8_t attributes = name[0] == '.' ? kAttrHidden : 0;
     struct stat status {};
     bool have_status = false;
     int dir_fd = fd_;
+    auto refused = [] { return passable(errno) ? Match::kNo : Match::kFailed; };
 
     if (type == DT_UNKNOWN) {
       if (::fstatat(dir_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return false; // gone since the directory was read
+        return refused();
       }
       have_status = true;
       type = S_ISLNK(status.st_mode)   ? DT_LNK
@@ -178,10 +249,12 @@ private:
         attributes |= S_ISDIR(status.st_mode)   ? kAttrDirectory | kAttrSystem
                       : S_ISREG(status.st_mode) ? 0
                                                 : kAttrSystem;
+      } else if (failure_of(errno) == OpenFailure::kBroken) {
+        return Match::kFailed;
       } else if (::fstatat(dir_fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
         attributes |= kAttrSystem;
       } else {
-        return false;
+        return refused();
       }
       have_status = true;
     } else if (type == DT_DIR) {
@@ -191,7 +264,7 @@ private:
     }
 
     if (!attributes_match(attributes, mask)) {
-      return false;
+      return Match::kNo;
     }
     entry.name.assign(name);
     entry.attributes = attributes;
@@ -201,24 +274,21 @@ private:
       entry.date = DosDate{};
       entry.time = 0;
       entry.id = FileId{};
-      return true;
+      return Match::kYes;
     }
     if (!have_status && ::fstatat(dir_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      return false;
+      return refused();
     }
     LocalStamp stamp = local_stamp(status);
     entry.size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
     entry.date = stamp.date;
     entry.time = stamp.time;
     entry.id = id_of(status);
-    return true;
+    return Match::kYes;
   }
 
   int fd_;
-  std::unique_ptr<Block[]> buffer_;
-  std::size_t length_ = 0;   // bytes of the last block read
-  std::size_t position_ = 0; // of the next entry in the buffer
-  int reads_ = 0;            // blocks read since the start of the search
+  off_t next_offset_ = 0; // where the entry after the last one given lies
   bool at_end_ = false;
 };
 
@@ -237,39 +307,61 @@ public:
     return std::make_unique<PosixInputFile>(fd, status);
   }
 
-  std::unique_ptr<OutputFile> open_write(const std::string& path) override {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  OutputOpening open_write(const std::string& path) override {
+    // Made before the file is touched, so that running out of memory cannot
+    // leave a file created or emptied.
+    auto file = std::make_unique<PosixOutputFile>();
+    // Not emptied on opening: a file that another run is writing must be
+    // left as it is.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
-      return nullptr;
+      return OutputOpening{nullptr, failure_of(errno)};
     }
     struct stat status {};
+    OpenFailure failure = OpenFailure::kNone;
     if (::fstat(fd, &status) != 0) {
-      ::close(fd);
-      return nullptr;
+      failure = failure_of(errno);
+    } else if (S_ISREG(status.st_mode)) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        failure = errno == EWOULDBLOCK ? OpenFailure::kInUse : failure_of(errno);
+      } else if (::ftruncate(fd, 0) != 0) {
+        failure = failure_of(errno);
+      }
     }
-    return std::make_unique<PosixOutputFile>(fd, id_of(status));
+    if (failure != OpenFailure::kNone) {
+      ::close(fd);
+      return OutputOpening{nullptr, failure};
+    }
+    file->adopt(fd, id_of(status));
+    return OutputOpening{std::move(file), OpenFailure::kNone};
   }
 
   std::optional<std::string> current_directory() override {
-    char* text = ::getcwd(nullptr, 0);
+    // Held so that a copy that runs out of memory does not leak it.
+    std::unique_ptr<char, decltype(&std::free)> text(::getcwd(nullptr, 0), &std::free);
     if (text == nullptr) {
       return std::nullopt;
     }
-    std::string result(text);
-    std::free(text);
-    return result;
+    return std::string(text.get());
   }
 
-  std::optional<std::string> resolve_directory(const std::string& path) override {
+  DirectoryResolution resolve_directory(const std::string& path) override {
     int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (here < 0) {
-      return std::nullopt;
+      return DirectoryResolution{std::nullopt, failure_of(errno)};
     }
-    std::optional<std::string> result;
-    if (::chdir(path.c_str()) == 0) {
-      result = current_directory();
+    DirectoryResolution result{std::nullopt, OpenFailure::kNone};
+    if (::chdir(path.c_str()) != 0) {
+      result.failure =
+          failure_of(errno) == OpenFailure::kExhausted ? OpenFailure::kExhausted : OpenFailure::kUnavailable;
+    } else {
+      result.path = current_directory();
+      if (!result.path) {
+        result.failure = failure_of(errno);
+      }
       if (::fchdir(here) != 0) {
-        result.reset(); // stranded elsewhere: no result may be trusted
+        result.path.reset(); // stranded elsewhere: no result may be trusted
+        result.failure = OpenFailure::kBroken;
       }
     }
     ::close(here);
@@ -278,7 +370,7 @@ public:
 
   bool delete_file(const std::string& path, const FileId& id) override {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || !(id_of(status) == id)) {
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || !(id_of(status) == id)) {
       return false;
     }
     return ::unlink(path.c_str()) == 0;
@@ -286,8 +378,8 @@ public:
 
   std::size_t path_limit() const override { return PATH_MAX - 1; }
 
-  std::unique_ptr<Directory> open_directory(const std::string& path) override {
-    return PosixDirectory::adopt(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)).directory;
+  DirectoryOpening open_directory(const std::string& path) override {
+    return PosixDirectory::adopt(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   }
 };
 

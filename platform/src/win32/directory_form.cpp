@@ -27,7 +27,11 @@ template <typename Fill> std::optional<std::wstring> grown(Fill fill) {
 
 std::optional<std::string> dos_form(const std::wstring& full) {
   DWORD attributes = ::GetFileAttributesW(full.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return std::nullopt;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    ::SetLastError(ERROR_DIRECTORY);
     return std::nullopt;
   }
   // The names as the file system holds them, and short names made long.

@@ -12,6 +12,7 @@ namespace platform::win32 {
 // starts from that drive's current directory, which Windows keeps in the
 // environment entry =X: (the root when there is none); "." and ".." are
 // followed and "/" counts as a separator. Nothing is made current on the way.
+// When there is no such directory the system's last error says why.
 std::optional<std::string> directory_form(const std::wstring& path);
 
 // The current directory of the current drive, in the same form.

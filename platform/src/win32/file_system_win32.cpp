@@ -4,6 +4,8 @@
 #include "handle_stream.h"
 #include "unicode.h"
 
+#include <array>
+
 namespace platform {
 
 namespace {
@@ -52,7 +54,13 @@ private:
 
 class Win32OutputFile final : public OutputFile {
 public:
-  Win32OutputFile(HANDLE handle, FileId id) : handle_(handle), id_(id) {}
+  // Made before the file is opened, so that a run that runs out of memory
+  // never leaves a file behind that it holds no object for.
+  Win32OutputFile() = default;
+  void adopt(HANDLE handle, FileId id) {
+    handle_ = OwnedHandle(handle);
+    id_ = id;
+  }
 
   bool write(const char* data, std::size_t size) override {
     return handle_.valid() && win32::write_handle(handle_.get(), data, size);
@@ -85,9 +93,30 @@ std::wstring child_path(const std::wstring& directory, const std::wstring& name)
 }
 
 OpenFailure failure_of(DWORD error) {
-  return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY || error == ERROR_TOO_MANY_OPEN_FILES
-             ? OpenFailure::kExhausted
-             : OpenFailure::kUnavailable;
+  switch (error) {
+  case ERROR_NOT_ENOUGH_MEMORY:
+  case ERROR_OUTOFMEMORY:
+  case ERROR_TOO_MANY_OPEN_FILES:
+    return OpenFailure::kExhausted;
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND:
+  case ERROR_INVALID_NAME:
+  case ERROR_BAD_PATHNAME:
+  case ERROR_INVALID_DRIVE:
+  case ERROR_NOT_READY:
+  case ERROR_BAD_NETPATH:
+  case ERROR_BAD_NET_NAME:
+  case ERROR_DIRECTORY:
+  case ERROR_ACCESS_DENIED:
+  case ERROR_FILENAME_EXCED_RANGE:
+  case ERROR_CANT_ACCESS_FILE:
+    return OpenFailure::kUnavailable;
+  case ERROR_SHARING_VIOLATION:
+  case ERROR_LOCK_VIOLATION:
+    return OpenFailure::kInUse;
+  default:
+    return OpenFailure::kBroken;
+  }
 }
 
 // A directory searched with FindFirstFileW and FindNextFileW. The attribute
@@ -204,6 +233,38 @@ private:
   bool failed_ = false;
 };
 
+// Opens a regular file for this run alone: it is locked, not waiting, before
+// it is emptied, so a file that another run is writing is left as it was. The
+// handle shares writing, so that the lock and not the sharing decides, and
+// deleting, so that a failed run removes the file while it still holds it.
+OutputOpening open_locked(const std::wstring& path) {
+  auto file = std::make_unique<Win32OutputFile>();
+  OwnedHandle handle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) {
+    return OutputOpening{nullptr, failure_of(::GetLastError())};
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(handle.get(), &info) == 0) {
+    return OutputOpening{nullptr, failure_of(::GetLastError())};
+  }
+  // A device is written as it is, by any number of runs.
+  if (::GetFileType(handle.get()) == FILE_TYPE_DISK) {
+    OVERLAPPED whole{};
+    if (::LockFileEx(handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                     &whole) == 0) {
+      DWORD error = ::GetLastError();
+      return OutputOpening{nullptr, error == ERROR_LOCK_VIOLATION ? OpenFailure::kInUse : failure_of(error)};
+    }
+    if (::SetEndOfFile(handle.get()) == 0) {
+      return OutputOpening{nullptr, failure_of(::GetLastError())};
+    }
+  }
+  // The lock goes with the handle, when the file is closed.
+  file->adopt(handle.release(), id_of(info));
+  return OutputOpening{std::move(file), OpenFailure::kNone};
+}
+
 class Win32FileSystem final : public FileSystem {
 public:
   std::unique_ptr<InputFile> open_read(const std::string& path) override {
@@ -220,39 +281,47 @@ public:
     return std::make_unique<Win32InputFile>(handle, info);
   }
 
-  std::unique_ptr<OutputFile> open_write(const std::string& path) override {
-    HANDLE handle = ::CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      return nullptr;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileInformationByHandle(handle, &info) == 0) {
-      ::CloseHandle(handle);
-      return nullptr;
-    }
-    return std::make_unique<Win32OutputFile>(handle, id_of(info));
-  }
+  OutputOpening open_write(const std::string& path) override { return open_locked(widen(path)); }
 
   std::optional<std::string> current_directory() override { return win32::current_directory_form(); }
 
   // Reached by its name alone: no drive's current directory changes, so
   // every one of them is as it was on every way out of a run.
-  std::optional<std::string> resolve_directory(const std::string& path) override {
-    return win32::directory_form(widen(path));
+  DirectoryResolution resolve_directory(const std::string& path) override {
+    std::optional<std::string> form = win32::directory_form(widen(path));
+    if (!form) {
+      return DirectoryResolution{std::nullopt, failure_of(::GetLastError())};
+    }
+    return DirectoryResolution{std::move(form), OpenFailure::kNone};
   }
 
-  // The file is opened by its name without following a link, checked to be
-  // the file written, and removed through that handle, so nothing that took
-  // the name in between can be reached.
+  // The name is opened without following a link and removed through that
+  // handle, and only while it is the file written or a link that leads to
+  // it; so nothing that took the name in between can be reached, and the
+  // file a link leads to stays.
+  // It allocates nothing, since it is what a run that ran out of memory does last.
   bool delete_file(const std::string& path, const FileId& id) override {
-    OwnedHandle handle(::CreateFileW(widen(path).c_str(), DELETE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    std::array<wchar_t, MAX_PATH> name{};
+    if (!win32::widen_into(path, name)) {
+      return false;
+    }
+    OwnedHandle handle(::CreateFileW(name.data(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                     nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!handle.valid() || ::GetFileInformationByHandle(handle.get(), &info) == 0 ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-        !(id_of(info) == id)) {
+    if (!handle.valid() || ::GetFileInformationByHandle(handle.get(), &info) == 0) {
+      return false;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      // A link: it goes when the file it leads to is the one written.
+      OwnedHandle target(::CreateFileW(name.data(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+      BY_HANDLE_FILE_INFORMATION leads_to{};
+      if (!target.valid() || ::GetFileInformationByHandle(target.get(), &leads_to) == 0 ||
+          (leads_to.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !(id_of(leads_to) == id)) {
+        return false;
+      }
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !(id_of(info) == id)) {
       return false;
     }
     FILE_DISPOSITION_INFO disposition{TRUE};
@@ -265,13 +334,16 @@ public:
   char separator() const override { return '\\'; }
   bool has_drives() const override { return true; }
 
-  std::unique_ptr<Directory> open_directory(const std::string& path) override {
+  DirectoryOpening open_directory(const std::string& path) override {
     std::wstring wide = widen(path);
     DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      return nullptr;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      return DirectoryOpening{nullptr, failure_of(::GetLastError())};
     }
-    return Win32Directory::open(std::move(wide)).directory;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return DirectoryOpening{nullptr, OpenFailure::kUnavailable};
+    }
+    return Win32Directory::open(std::move(wide));
   }
 };
 

@@ -15,12 +15,15 @@ namespace platform_testing {
 // Wraps a file system and makes one of its calls fail, the way a disk, a
 // network share or a full process table would: the Nth call counted over the
 // file system, the directories and the files it opened, that call alone or
-// every call from it on. Run the code once with no fault to learn how many
-// calls it makes, then once with a fault at each of them, and every error
-// path has been taken. Writes can also stop at a byte limit, as on a full disk.
+// every call from it on; or the Nth call of one operation alone, such as the
+// Nth "next" of any directory. Run the code once with no fault to learn how
+// many calls it makes, then once with a fault at each of them, and every
+// error path has been taken. Writes can also stop at a byte limit, as on a
+// full disk.
 //
 // A call that fails gives what the interface says a failure gives: no stream
-// or directory, no path, false, SearchStep::kError, or -1 from a read.
+// or directory (with the reason set by open_failure), no path, false,
+// SearchStep::kError, or -1 from a read.
 class FaultyFileSystem final : public platform::FileSystem {
 public:
   static constexpr std::size_t kNever = 0;
@@ -32,10 +35,18 @@ public:
   void fail_call(std::size_t call, bool from_then_on = false) {
     state_->fail_at = call;
     state_->from_then_on = from_then_on;
+    state_->operation.clear();
+  }
+  // The `call`th call of `operation` (its name in the call log, e.g. "next"
+  // or "open_subdirectory") fails; calls of other operations are not counted.
+  void fail_operation(std::string operation, std::size_t call, bool from_then_on = false) {
+    fail_call(call, from_then_on);
+    state_->operation = std::move(operation);
   }
   // Written bytes beyond `bytes`, over all files, are refused.
   void limit_output(std::size_t bytes) { state_->output_left = bytes; }
-  // How a failed open_subdirectory explains itself.
+  // How a failed open_write, resolve_directory, open_directory or
+  // open_subdirectory explains itself.
   void open_failure(platform::OpenFailure failure) { state_->open_failure = failure; }
 
   std::size_t calls() const { return state_->calls.size(); }
@@ -50,12 +61,15 @@ public:
     auto file = inner_.open_read(path);
     return file == nullptr ? nullptr : std::make_unique<Input>(std::move(file), state_);
   }
-  std::unique_ptr<platform::OutputFile> open_write(const std::string& path) override {
+  platform::OutputOpening open_write(const std::string& path) override {
     if (state_->fails("open_write " + path)) {
-      return nullptr;
+      return {nullptr, state_->open_failure};
     }
-    auto file = inner_.open_write(path);
-    return file == nullptr ? nullptr : std::make_unique<Output>(std::move(file), state_);
+    platform::OutputOpening opening = inner_.open_write(path);
+    if (opening.file != nullptr) {
+      opening.file = std::make_unique<Output>(std::move(opening.file), state_);
+    }
+    return opening;
   }
   std::optional<std::string> current_directory() override {
     if (state_->fails("current_directory")) {
@@ -63,21 +77,24 @@ public:
     }
     return inner_.current_directory();
   }
-  std::optional<std::string> resolve_directory(const std::string& path) override {
+  platform::DirectoryResolution resolve_directory(const std::string& path) override {
     if (state_->fails("resolve_directory " + path)) {
-      return std::nullopt;
+      return {std::nullopt, state_->open_failure};
     }
     return inner_.resolve_directory(path);
   }
   bool delete_file(const std::string& path, const platform::FileId& id) override {
     return !state_->fails("delete_file " + path) && inner_.delete_file(path, id);
   }
-  std::unique_ptr<platform::Directory> open_directory(const std::string& path) override {
+  platform::DirectoryOpening open_directory(const std::string& path) override {
     if (state_->fails("open_directory " + path)) {
-      return nullptr;
+      return {nullptr, state_->open_failure};
     }
-    auto directory = inner_.open_directory(path);
-    return directory == nullptr ? nullptr : std::make_unique<Dir>(std::move(directory), state_);
+    platform::DirectoryOpening opening = inner_.open_directory(path);
+    if (opening.directory != nullptr) {
+      opening.directory = std::make_unique<Dir>(std::move(opening.directory), state_);
+    }
+    return opening;
   }
   std::size_t path_limit() const override { return inner_.path_limit(); }
 
@@ -86,6 +103,8 @@ private:
     std::vector<std::string> calls;
     std::size_t fail_at = kNever;
     bool from_then_on = false;
+    std::string operation;   // when not empty, only its calls count towards fail_at
+    std::size_t counted = 0; // calls of `operation`
     std::size_t failures = 0;
     std::size_t output_left = kUnlimited;
     platform::OpenFailure open_failure = platform::OpenFailure::kUnavailable;
@@ -94,6 +113,14 @@ private:
     bool fails(std::string call) {
       calls.push_back(std::move(call));
       std::size_t number = calls.size();
+      if (!operation.empty()) {
+        const std::string& made = calls.back();
+        if (made.compare(0, operation.size(), operation) != 0 ||
+            (made.size() > operation.size() && made[operation.size()] != ' ')) {
+          return false;
+        }
+        number = ++counted;
+      }
       bool fail = fail_at != kNever && (number == fail_at || (from_then_on && number > fail_at));
       failures += fail ? 1 : 0;
       return fail;

@@ -13,11 +13,17 @@ namespace platform_testing {
 class NullFileSystem : public platform::FileSystem {
 public:
   std::unique_ptr<platform::InputFile> open_read(const std::string& /*path*/) override { return nullptr; }
-  std::unique_ptr<platform::OutputFile> open_write(const std::string& /*path*/) override { return nullptr; }
+  platform::OutputOpening open_write(const std::string& /*path*/) override {
+    return {nullptr, platform::OpenFailure::kUnavailable};
+  }
   std::optional<std::string> current_directory() override { return std::nullopt; }
-  std::optional<std::string> resolve_directory(const std::string& /*path*/) override { return std::nullopt; }
+  platform::DirectoryResolution resolve_directory(const std::string& /*path*/) override {
+    return {std::nullopt, platform::OpenFailure::kUnavailable};
+  }
   bool delete_file(const std::string& /*path*/, const platform::FileId& /*id*/) override { return false; }
-  std::unique_ptr<platform::Directory> open_directory(const std::string& /*path*/) override { return nullptr; }
+  platform::DirectoryOpening open_directory(const std::string& /*path*/) override {
+    return {nullptr, platform::OpenFailure::kUnavailable};
+  }
 };
 
 } // namespace platform_testing

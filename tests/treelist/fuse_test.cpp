@@ -1,0 +1,169 @@
+// Read errors of a real file system, end to end: the built program lists a
+// tiny FUSE file system whose reading fails where its names say
+// (failing_fs.py). Skipped, with the reason, where FUSE, Python's FUSE
+// module or the right to mount is missing.
+#include "platform_testing/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs `argv` with its standard streams sent to `err_path` (stderr) and
+// /dev/null; gives the exit code, or -1 when it did not exit.
+int run_quietly(const std::vector<std::string>& argv, const fs::path& err_path = "/dev/null") {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int null = open("/dev/null", O_RDWR);
+    if (err < 0 || null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(err, 2) < 0) {
+      _exit(126);
+    }
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& arg : argv) {
+      args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    char tz[] = "TZ=UTC";
+    char* environment[] = {tz, nullptr};
+    execve(args[0], args.data(), environment);
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+
+// The first interpreter that has a FUSE module, or "".
+std::string python_with_fuse() {
+  for (const char* python : {"/usr/bin/python3", "/usr/local/bin/python3"}) {
+    if (access(python, X_OK) == 0 &&
+        run_quietly({python, "-c", "try:\n import fusepy\nexcept ImportError:\n import fuse"}) == 0) {
+      return python;
+    }
+  }
+  return "";
+}
+
+class FailingFuseMount : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* binary = std::getenv("TREELIST_BINARY");
+    ASSERT_NE(binary, nullptr) << "TREELIST_BINARY names the program under test";
+    binary_ = binary;
+    if (access("/dev/fuse", R_OK | W_OK) != 0) {
+      GTEST_SKIP() << "no usable /dev/fuse on this machine";
+    }
+    std::string python = python_with_fuse();
+    if (python.empty()) {
+      GTEST_SKIP() << "no Python FUSE module (Debian: python3-fusepy)";
+    }
+    char pattern[] = "/tmp/treelist_fuse_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    base_ = fs::canonical(pattern);
+    mount_ = base_ / "mnt";
+    fs::create_directory(mount_);
+
+    server_ = fork();
+    ASSERT_GE(server_, 0);
+    if (server_ == 0) {
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(python.c_str(), python.c_str(), FAILING_FS_SCRIPT, mount_.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Mounted once the mount point lies on another device.
+    struct stat outside {};
+    ASSERT_EQ(stat(base_.c_str(), &outside), 0);
+    for (int tries = 0; tries < 100; ++tries) {
+      struct stat inside {};
+      if (stat(mount_.c_str(), &inside) == 0 && inside.st_dev != outside.st_dev) {
+        return;
+      }
+      int status = 0;
+      if (waitpid(server_, &status, WNOHANG) == server_) {
+        server_ = -1;
+        GTEST_SKIP() << "the FUSE file system could not be mounted here (no right to mount?)";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    FAIL() << "the FUSE file system did not come up within five seconds";
+  }
+
+  void TearDown() override {
+    if (server_ > 0) {
+      if (umount2(mount_.c_str(), MNT_DETACH) != 0) {
+        for (const char* fusermount : {"/usr/bin/fusermount3", "/usr/bin/fusermount", "/bin/fusermount"}) {
+          if (access(fusermount, X_OK) == 0 && run_quietly({fusermount, "-u", "-z", mount_.string()}) == 0) {
+            break;
+          }
+        }
+      }
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+    if (!base_.empty()) {
+      std::error_code ignored;
+      fs::remove_all(base_, ignored);
+    }
+  }
+
+  std::string binary_;
+  fs::path base_;
+  fs::path mount_;
+  pid_t server_ = -1;
+};
+
+TEST_F(FailingFuseMount, AnInputOutputErrorFailsTheRunAndARefusalIsPassedOver) {
+  struct Case {
+    const char* what;
+    const char* mode;
+    const char* search_path; // below the mount point
+    int code;
+    std::string err;
+    std::string listing; // empty: none is left
+  };
+  const Case cases[] = {
+      {"the details of a file fail", "0", "detail", 1, "*ERROR* Could not read directory <>\r\n", ""},
+      {"reading a subdirectory fails", "1", "tree", 1, "*ERROR* Could not read directory <broken/>\r\n", ""},
+      {"mode 0 never reads the subdirectory", "0", "tree", 0, "", ",\"\",\"Good\",\"txt\",06/18/92,3\r\n"},
+      {"a subdirectory and a file refused for permission hold nothing to list", "1", "quiet", 0, "",
+       ",\"\",\"Good\",\"txt\",06/18/92,3\r\n"},
+  };
+  for (const Case& c : cases) {
+    fs::path out = base_ / "out.csv";
+    fs::path err = base_ / "err";
+    int code = run_quietly({binary_, c.mode, out.string(), (mount_ / c.search_path).string()}, err);
+    EXPECT_EQ(code, c.code) << c.what;
+    std::string err_text = platform_testing::read_file(err.string());
+    EXPECT_TRUE(platform_testing::byte_difference(err_text, c.err).empty()) << c.what << ": " << err_text;
+    EXPECT_EQ(fs::exists(out), !c.listing.empty()) << c.what;
+    if (!c.listing.empty()) {
+      EXPECT_TRUE(platform_testing::byte_difference(platform_testing::read_file(out.string()), c.listing).empty())
+          << c.what;
+    }
+    fs::remove(out);
+  }
+}
+
+} // namespace
