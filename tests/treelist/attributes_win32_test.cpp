@@ -1,7 +1,8 @@
 // treelist on Windows, where attribute bits are real: hidden and system
 // files are listed, hidden and system directories are not entered, and the
 // output file is left out whatever name it was given, in other letter case
-// or as its short 8.3 name. The built program runs as a child process; its
+// or as its short 8.3 name; an output file that another run holds locked is
+// left alone. The built program runs as a child process; its
 // output file, standard error and exit code are compared byte for byte.
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
@@ -102,6 +103,31 @@ TEST_F(Attributes, HiddenAndSystemFilesListedTheirDirectoriesNotEnteredTheOutput
     EXPECT_EQ(platform_testing::byte_difference(platform_testing::read_file(output.string()), listing), "")
         << c.what << " (" << c.output_name << ")";
   }
+}
+
+// The output file of another run is locked: this run neither waits for it
+// nor empties it, and leaves it in place.
+TEST_F(Attributes, AnOutputFileThatAnotherRunHoldsIsLeftAsItWas) {
+  const fs::path output = root_ / "held.csv";
+  ASSERT_TRUE(platform_testing::write_dated_file(output, "another run's listing\r\n", kJune18Noon));
+  HANDLE held = ::CreateFileW(output.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  OVERLAPPED whole{};
+  ASSERT_NE(::LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole), 0);
+
+  platform_testing::ChildSetup setup;
+  setup.program = std::getenv("TREELIST_BINARY");
+  setup.arguments = {"0", "held.csv", "ROOT"};
+  setup.directory = root_.string();
+  setup.time_limit_seconds = 10;
+  platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+  ::UnlockFileEx(held, 0, MAXDWORD, MAXDWORD, &whole);
+  ::CloseHandle(held);
+  EXPECT_FALSE(outcome.timed_out) << "the run waited for the lock";
+  EXPECT_EQ(outcome.exit_code, 1) << outcome.failure;
+  EXPECT_EQ(outcome.err, "*ERROR* Output file in use <held.csv>\r\n");
+  EXPECT_EQ(platform_testing::read_file(output.string()), "another run's listing\r\n");
 }
 
 } // namespace
