@@ -15,9 +15,12 @@ std::optional<std::string> command_line_for(const std::string& program, const st
   std::string line = needs_quotes(program) ? "\"" + program + "\"" : program;
   for (const std::string& argument : arguments) {
     bool quoted = needs_quotes(argument);
-    // An empty argument gives none, and inside quotes a final backslash would
-    // make the closing quote plain text.
-    if (argument.empty() || (quoted && argument.back() == '\\')) {
+    // Inside quotes a final backslash would make the closing quote plain text.
+    if (argument.empty()) {
+      line += " \"\"";
+      continue;
+    }
+    if (quoted && argument.back() == '\\') {
       return std::nullopt;
     }
     line += quoted ? " \"" : " ";

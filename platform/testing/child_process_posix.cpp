@@ -73,6 +73,22 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
 
 } // namespace
 
+std::vector<std::string> own_environment_with(const std::map<std::string, std::optional<std::string>>& changes) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text(*entry);
+    if (!changes.contains(text.substr(0, text.find('=')))) {
+      entries.push_back(std::move(text));
+    }
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) {
+      entries.push_back(name + "=" + *value);
+    }
+  }
+  return entries;
+}
+
 ChildOutcome run_child(const ChildSetup& setup) {
   std::vector<std::string> words{setup.program};
   words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());

@@ -76,7 +76,39 @@ private:
   HANDLE handle_;
 };
 
+std::string folded(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return text;
+}
+
 } // namespace
+
+std::vector<std::string> own_environment_with(const std::map<std::string, std::optional<std::string>>& changes) {
+  std::map<std::string, bool> changed;
+  for (const auto& change : changes) {
+    changed[folded(change.first)] = true;
+  }
+  std::vector<std::string> entries;
+  wchar_t* strings = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = strings; entry != nullptr && *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+    std::string text = narrow(entry);
+    // A name may begin with '=', as the per-drive entries do.
+    if (!changed.contains(folded(text.substr(0, text.find('=', 1))))) {
+      entries.push_back(std::move(text));
+    }
+  }
+  ::FreeEnvironmentStringsW(strings);
+  for (const auto& [name, value] : changes) {
+    if (value) {
+      entries.push_back(name + "=" + *value);
+    }
+  }
+  return entries;
+}
 
 ChildOutcome run_child(const ChildSetup& setup) {
   ChildOutcome outcome;

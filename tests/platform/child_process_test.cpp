@@ -96,7 +96,7 @@ struct LineCase {
 TEST(CommandLineFor, QuotesWhatTheRuleNeedsAndRefusesWhatItCannotCarry) {
   const LineCase cases[] = {
       {{"1", "out.txt"}, "p 1 out.txt"}, {{"a b"}, "p \"a b\""},       {{"a\"b"}, "p a\\\"b"},
-      {{"C:\\DIR\\"}, "p C:\\DIR\\"},    {{"My Dir\\"}, std::nullopt}, {{""}, std::nullopt},
+      {{"C:\\DIR\\"}, "p C:\\DIR\\"},    {{"My Dir\\"}, std::nullopt}, {{"", "x"}, "p \"\" x"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(platform_testing::command_line_for("p", c.arguments), c.expected);

@@ -4,6 +4,7 @@
 // test starts it, with a POSIX and a Windows implementation. Limits are set
 // before it starts: the largest file it may write and the time it may take.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,9 +50,15 @@ inline constexpr int kNoTerminal = 77;
 // rule cannot carry are not started (see command_line_for).
 ChildOutcome run_child(const ChildSetup& setup);
 
+// This process's own environment with `changes` made: a value of nullopt
+// removes the setting. On Windows names compare without regard to case and
+// the per-drive entries (=X:) come along, as a child would inherit them.
+std::vector<std::string> own_environment_with(const std::map<std::string, std::optional<std::string>>& changes);
+
 // The command line that gives `arguments` back under that rule, or nullopt
-// for an argument it cannot carry: an empty one, or one that holds a
-// separator and ends in a backslash.
+// for an argument it cannot carry: one that holds a separator and ends in a
+// backslash. An empty argument is written as "", which the rule reads as no
+// argument at all, as the old system did.
 std::optional<std::string> command_line_for(const std::string& program, const std::vector<std::string>& arguments);
 
 } // namespace platform_testing
