@@ -2,6 +2,7 @@
 // a fresh directory with a chosen modification time, TZ set for the child,
 // and stdout, stderr and the exit code compared byte for byte.
 #include "platform_testing/bytes.h"
+#include "platform_testing/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,44 +36,19 @@ struct Child {
   std::string err;
 };
 
-// Runs the program in `directory`, stdout into a file or onto `stdout_path`.
+// Runs the program in `directory` through the shared child-process helper,
+// with TZ as its whole environment, stdout captured or onto `stdout_path`.
 Child run_child(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& tz,
                 const std::string& stdout_path = "") {
-  fs::path out_path = directory / "stdout.bin";
-  fs::path err_path = directory / "stderr.bin";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::string target = stdout_path.empty() ? out_path.string() : stdout_path;
-  posix_spawn_file_actions_addopen(&actions, 1, target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-
-  std::vector<std::string> words{g_binary.string()};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (auto& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  std::string tz_setting = "TZ=" + tz;
-  char* envp[] = {tz_setting.data(), nullptr};
-
-  Child child;
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, g_binary.c_str(), &actions, nullptr, argv.data(), envp);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << g_binary;
-    return child;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  child.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  child.out = stdout_path.empty() ? read_file(out_path) : "";
-  child.err = read_file(err_path);
-  return child;
+  platform_testing::ChildSetup setup;
+  setup.program = g_binary.string();
+  setup.arguments = arguments;
+  setup.environment = {"TZ=" + tz};
+  setup.directory = directory.string();
+  setup.output_path = stdout_path;
+  platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+  EXPECT_EQ(outcome.failure, "") << "cannot start " << g_binary;
+  return Child{outcome.exit_code, outcome.out, outcome.err};
 }
 
 // 1992-06-18 12:00:00 UTC, and a moment that is 4 January in UTC and already
