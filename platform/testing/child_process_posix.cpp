@@ -54,15 +54,31 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
   if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err_fd, 2) < 0) {
     ::_exit(kChildNotStarted);
   }
+  ::close_range(3, ~0U, 0);
+  constexpr gid_t kNobody = 65534;
+  if (setup.unprivileged && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+    ::_exit(kChildNotStarted);
+  }
   if (!setup.directory.empty() && ::chdir(setup.directory.c_str()) != 0) {
     ::_exit(kChildNotStarted);
   }
-  if (setup.file_size_limit) {
-    rlimit limit{*setup.file_size_limit, *setup.file_size_limit};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+  for (const std::string& step : setup.descent) {
+    if (::chdir(step.c_str()) != 0) {
       ::_exit(kChildNotStarted);
     }
   }
+  if (setup.remove_start_directory && ::rmdir(setup.directory.c_str()) != 0) {
+    ::_exit(kChildNotStarted);
+  }
+  auto limit = [](int resource, std::optional<std::uint64_t> value) {
+    rlimit bound{value.value_or(RLIM_INFINITY), value.value_or(RLIM_INFINITY)};
+    if (value && ::setrlimit(resource, &bound) != 0) {
+      ::_exit(kChildNotStarted);
+    }
+  };
+  limit(RLIMIT_FSIZE, setup.file_size_limit);
+  limit(RLIMIT_NOFILE, setup.descriptor_limit);
+  limit(RLIMIT_AS, setup.memory_limit);
   // The signal is left to its default action, as a shell leaves it, and the
   // alarm outlives the exec.
   std::signal(SIGXFSZ, SIG_DFL);

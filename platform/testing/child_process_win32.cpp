@@ -113,8 +113,9 @@ std::vector<std::string> own_environment_with(const std::map<std::string, std::o
 ChildOutcome run_child(const ChildSetup& setup) {
   ChildOutcome outcome;
   outcome.exit_code = kChildNotStarted;
-  if (setup.new_session || !setup.controlling_terminal.empty() || setup.file_size_limit) {
-    outcome.failure = "sessions, controlling terminals and file size limits are POSIX only";
+  if (setup.new_session || !setup.controlling_terminal.empty() || setup.file_size_limit || setup.unprivileged ||
+      !setup.descent.empty() || setup.remove_start_directory || setup.descriptor_limit || setup.memory_limit) {
+    outcome.failure = "sessions, terminals, users, descents and resource limits are POSIX only";
     return outcome;
   }
   std::optional<std::string> line = command_line_for(setup.program, setup.arguments);

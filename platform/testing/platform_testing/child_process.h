@@ -24,6 +24,16 @@ struct ChildSetup {
   // when it is not empty (a child that cannot take it exits with kNoTerminal).
   bool new_session = false;
   std::string controlling_terminal;
+  // POSIX only: the child runs as nobody, so that permissions hold; from
+  // `directory` it goes down these relative steps one by one, and then
+  // `directory` is removed under it when asked; it may hold this many open
+  // files and this much address space. Only the three standard streams go on
+  // to it, so a descriptor limit counts the program's own alone.
+  bool unprivileged = false;
+  std::vector<std::string> descent;
+  bool remove_start_directory = false;
+  std::optional<std::uint64_t> descriptor_limit;
+  std::optional<std::uint64_t> memory_limit;
   // Windows only: the child gets a console of its own without a window, or
   // none at all; otherwise it shares the test's console, if there is one.
   bool own_console = false;
