@@ -32,7 +32,9 @@ std::string short_name(const fs::path& path) {
 class Attributes : public ::testing::Test {
 protected:
   void SetUp() override {
-    root_ = fs::current_path() / "attributes_test";
+    // A folder per test, since ctest runs the tests of this fixture at once.
+    root_ = fs::current_path() /
+            (std::string("attributes_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     remove_tree();
     struct File {
       const char* name;
