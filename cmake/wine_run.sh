@@ -54,4 +54,19 @@ if wineserver -p60 </dev/null >/dev/null 2>&1; then
 fi
 flock -u 9
 exec 9>&-
-exec wine "$@"
+
+# Now and then, among many programs started at once, Wine's loader gives up
+# within a few milliseconds, with exit status 1 and nothing written, before
+# any program has run (a program takes some 30 ms to start under Wine). Such
+# a start is tried again, twice at most, and noted in $WINEPREFIX.retries;
+# any other outcome, and the third, is the program's own.
+for attempt in 1 2 3; do
+  started=$(date +%s%N)
+  status=0
+  wine "$@" || status=$?
+  elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+  if [ "$status" -ne 1 ] || [ "$elapsed_ms" -ge 15 ] || [ "$attempt" -eq 3 ]; then
+    exit "$status"
+  fi
+  echo "$(date -u +%FT%TZ) exit $status after $elapsed_ms ms, started again: $*" >>"$WINEPREFIX.retries"
+done

@@ -41,6 +41,11 @@ jobs=${CI_JOBS:-$(nproc)}
 cmake --build "$build" -j "$jobs"
 # A test that hangs under Wine fails after five minutes instead of holding CI.
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
+# Starts that Wine's loader gave up on at once and cmake/wine_run.sh repeated.
+if [ -s "$WINEPREFIX.retries" ]; then
+  echo "Wine gave up at the start $(wc -l <"$WINEPREFIX.retries") times; each was started again:"
+  cat "$WINEPREFIX.retries"
+fi
 
 # clang-tidy over the files that only the Windows build compiles, with the
 # compile commands of that build and clang aimed at the same target and
