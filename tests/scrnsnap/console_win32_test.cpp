@@ -140,7 +140,12 @@ TEST_P(WindowsConsole, CapturesWhatWasPainted) {
   setup.program = self_path();
   setup.arguments = {"--paint-and-capture", c.id, scrnsnap_path(), output.string()};
   setup.own_console = true;
+  // Among many programs started at once Wine now and then gives the copy no
+  // console; that start, which has not run scrnsnap yet, is made again.
   ChildOutcome copy = platform_testing::run_child(setup);
+  for (int attempt = 1; attempt < 3 && copy.exit_code == kNoConsole; ++attempt) {
+    copy = platform_testing::run_child(setup);
+  }
   ASSERT_EQ(copy.exit_code, 0) << c.what << " (90: no console, 91: layout refused, 92: paint refused) " << copy.failure;
   std::string captured = platform_testing::read_file(output.string());
   fs::remove(output);
