@@ -3,6 +3,8 @@
 # at build time:  wine_run.sh PROGRAM.exe [ARGUMENT...]
 # Tests that need a drive of their own map and unmap it in the same prefix:
 #   wine_run.sh --map-drive X: FOLDER    wine_run.sh --unmap-drive X: FOLDER
+# and the configure step readies the prefix and its server ahead of the build:
+#   wine_run.sh --boot
 #
 # The first program of a Wine server's life starts Wine's background
 # services, which keep the standard streams they inherited; ctest then waits
@@ -10,7 +12,7 @@
 # persistent one and boots the prefix with every stream on /dev/null, under
 # a lock, before any program runs. A caller that set WINEPREFIX and its
 # server up itself keeps both; without one the prefix lies in the user's
-# cache folder, and the server started here ends a minute after its last
+# cache folder, and the server started here ends five minutes after its last
 # program.
 set -euo pipefail
 
@@ -49,11 +51,14 @@ fi
 exec 9>"$WINEPREFIX.lock"
 flock 9
 # Exit status 0: this call started the server; 2: one runs already.
-if wineserver -p60 </dev/null >/dev/null 2>&1; then
+if wineserver -p300 </dev/null >/dev/null 2>&1; then
   wineboot -i </dev/null >/dev/null 2>&1
 fi
 flock -u 9
 exec 9>&-
+if [ "${1:-}" = --boot ]; then
+  exit 0
+fi
 
 # Now and then, among many programs started at once, Wine's loader gives up
 # within a few milliseconds, with exit status 1 and nothing written, before
