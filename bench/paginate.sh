@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark of paginate on generated program listings: paginate 11 against
-# GNU pr with the closest options and against a plain LF -> CR LF copy, run in
-# turn in one session; then peak memory for a 16 MiB and a 256 MiB input.
+# GNU pr with the closest options and against a plain LF -> CR LF copy, in
+# alternating pairs, every output to a file; then peak memory for a 16 MiB
+# and a 256 MiB input.
 #
 #   bench/paginate.sh [ROUNDS]        (default 9 rounds)
 #
@@ -33,12 +34,12 @@ small=$(corpus 16)
 echo "corpus: $big ($(wc -c <"$big") bytes, $(wc -l <"$big") lines)"
 
 now() { date +%s%N; }
-time_ms() { # command... -> wall milliseconds, output thrown away
+time_us() { # command... -> wall microseconds
   local start end
   start=$(now)
-  "$@" >/dev/null
+  "$@"
   end=$(now)
-  echo $(((end - start) / 1000000))
+  echo $(((end - start) / 1000))
 }
 # All three on one processor when taskset is there, so that moving between
 # processors and their caches does not favour one of them.
@@ -48,33 +49,40 @@ if command -v taskset >/dev/null; then
   pin=(taskset -c "$cpu")
   echo "pinned to cpu $cpu"
 fi
-run_paginate() { "${pin[@]}" "$paginate" 11 "$big"; }
-run_pr() { "${pin[@]}" pr -l 63 -w 80 -e8 -n -F "$big"; }
-run_copy() { "${pin[@]}" "$work/lf_to_crlf" <"$big"; }
+# Each writes a file, as paginate's users do; writing the larger output of
+# paginate costs it more than /dev/null would show.
+run_paginate() { "${pin[@]}" "$paginate" 11 "$big" >"$work/out.paginate"; }
+run_pr() { "${pin[@]}" pr -l 63 -w 80 -e8 -n -F "$big" >"$work/out.pr"; }
+run_copy() { "${pin[@]}" "$work/lf_to_crlf" <"$big" >"$work/out.copy"; }
 
-# Warm the page cache, then alternate the three, rotating who goes first.
-run_paginate >/dev/null
-run_pr >/dev/null
-run_copy >/dev/null
-: >"$work/paginate.ms"
-: >"$work/pr.ms"
-: >"$work/copy.ms"
-order=(paginate pr copy)
+# Warm the page cache, then time paginate against each of the other two in
+# pairs, the one that goes first alternating; the ratio of each pair is taken
+# at once, so that drift in the machine's speed between rounds cancels out.
+run_paginate
+run_pr
+run_copy
+: >"$work/copy.ratio"
+: >"$work/pr.ratio"
 for ((round = 0; round < rounds; ++round)); do
-  for ((k = 0; k < 3; ++k)); do
-    name=${order[(round + k) % 3]}
-    time_ms "run_$name" >>"$work/$name.ms"
+  for other in copy pr; do
+    if ((round % 2 == 0)); then
+      a=$(time_us run_paginate)
+      b=$(time_us "run_$other")
+    else
+      b=$(time_us "run_$other")
+      a=$(time_us run_paginate)
+    fi
+    echo "$a $b" | awk '{ printf "%.4f\n", $1 / $2 }' >>"$work/$other.ratio"
   done
 done
 
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-p=$(median "$work/paginate.ms")
-r=$(median "$work/pr.ms")
-c=$(median "$work/copy.ms")
-echo "median wall over $rounds rounds: paginate ${p} ms, pr ${r} ms, LF->CRLF copy ${c} ms"
-awk -v p="$p" -v r="$r" -v c="$c" 'BEGIN {
-  printf "pr / paginate   = %.2f  (goal: at least 3)    %s\n", r / p, (r / p >= 3) ? "met" : "MISSED"
-  printf "paginate / copy = %.2f  (goal: at most 1.5)   %s\n", p / c, (p / c <= 1.5) ? "met" : "MISSED"
+c=$(median "$work/copy.ratio")
+r=$(median "$work/pr.ratio")
+echo "median of $rounds alternating pairs, wall time, output to a file:"
+awk -v c="$c" -v r="$r" 'BEGIN {
+  printf "paginate / LF->CRLF copy = %.2f  (goal: at most 1.2)    %s\n", c, (c <= 1.2) ? "met" : "MISSED"
+  printf "paginate / pr            = %.2f  (goal: at most 0.33)   %s\n", r, (r <= 0.33) ? "met" : "MISSED"
 }'
 
 if [ -x /usr/bin/time ]; then

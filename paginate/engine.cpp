@@ -1,8 +1,11 @@
 #include "engine.h"
 
-#include <bit>
+#include "layout_bytes.h"
+
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace paginate {
 
@@ -10,47 +13,17 @@ namespace {
 
 constexpr int kPageLines = 63;
 constexpr int kTabWidth = 8;
-constexpr int kTextColumn = 6;                   // where text begins behind a line number or an indent
-constexpr std::size_t kContinuationIndent = 6;   // spaces
-constexpr std::string_view kSpaces = "        "; // the most a tab gives
+constexpr int kTextColumn = 6; // where text begins behind a line number or the continuation indent
+constexpr std::string_view kContinuationIndent = "      ";
+// The most a tab gives is 8; the rest lets its spaces be copied in one
+// fixed-size move whatever their count.
+constexpr std::string_view kTabSpaces = "                        ";
+constexpr std::size_t kShortPiece = 16;
 
 constexpr char kBackspace = 0x08;
 constexpr char kTab = 0x09;
 constexpr char kLineFeed = 0x0A;
 constexpr char kFormFeed = 0x0C;
-
-// Backspace, tab, line feed and form feed are the bytes that do more than
-// take one column.
-constexpr bool is_layout_byte(unsigned char c) { return c < 13 && ((0x1700u >> c) & 1u) != 0; }
-
-// How many of the first `size` bytes are ordinary text. Eight bytes at a time:
-// the lowest byte flagged below 13 is the first such byte, and only those can
-// be layout bytes.
-std::size_t ordinary_prefix(const char* data, std::size_t size) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    while (i + 8 <= size) {
-      std::uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      std::uint64_t low = (word - kOnes * 13) & ~word & kHighBits;
-      if (low == 0) {
-        i += 8;
-        continue;
-      }
-      std::size_t at = i + static_cast<std::size_t>(std::countr_zero(low)) / 8;
-      if (is_layout_byte(static_cast<unsigned char>(data[at]))) {
-        return at;
-      }
-      i = at + 1;
-    }
-  }
-  while (i < size && !is_layout_byte(static_cast<unsigned char>(data[i]))) {
-    ++i;
-  }
-  return i;
-}
 
 // The source line number as the text of its field: at least five digits'
 // room right-aligned, then a space. Counted up in place, so no line pays for a
@@ -73,8 +46,6 @@ public:
     }
   }
 
-  std::string_view text() const { return std::string_view(text_ + start_, kSize - start_); }
-
   // Copies the field to `to`, which has room for kCopySize bytes, in one
   // fixed-size move; gives its length.
   static constexpr std::size_t kCopySize = 24;
@@ -91,31 +62,6 @@ private:
   std::size_t start_ = kSize - 6;
 };
 
-// Copies a short piece with a few fixed-size moves, which beat a call of
-// memcpy for the pieces a listing is made of; reads and writes only the
-// `size` bytes of either side.
-inline void copy_short(char* to, const char* from, std::size_t size) {
-  if (size >= 16) {
-    std::size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-      std::memcpy(to + i, from + i, 16);
-    }
-    if (i < size) {
-      std::memcpy(to + size - 16, from + size - 16, 16);
-    }
-  } else if (size >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else {
-    for (std::size_t i = 0; i < size; ++i) {
-      to[i] = from[i];
-    }
-  }
-}
-
 // Spaces a tab met at `column` gives. Numbered lines count their stops from the
 // text column, once the text has begun behind the number field.
 constexpr int tab_spaces(bool numbered, int column) {
@@ -123,188 +69,139 @@ constexpr int tab_spaces(bool numbered, int column) {
                                           : kTabWidth - column % kTabWidth;
 }
 
-class Engine {
+// Where the placed bytes go: a window of the writer's own buffer, written
+// ahead and handed over when full, so that a byte costs a store and not a
+// call. A writer whose buffer cannot hold a window gets its bytes from a
+// window of ours, one at a time. Page headers go through the writer itself.
+class Output {
 public:
-  Engine(const PageHeader& header, bool numbered, platform::TextWriter& out)
-      : header_(header), numbered_(numbered), out_(out) {}
+  // The most that one step of the layout writes: the line feed and
+  // continuation indent of a wrap, a line number field moved at its fixed
+  // size, and a line's text.
+  static constexpr std::size_t kMostPerStep = 160;
+  static constexpr std::size_t kWindowSize = 8192;
+
+  struct Window {
+    char* start;
+    char* limit; // a step may begin at or before it
+  };
+
+  explicit Output(platform::TextWriter& out) : out_(out) {}
+
+  platform::TextWriter& writer() { return out_; }
+
+  Window open() {
+    char* start = out_.reserve(kWindowSize);
+    if (start == nullptr) {
+      start = own_.data();
+    }
+    return {start, start + (kWindowSize - kMostPerStep)};
+  }
+
+  // Hands over what the window holds up to `end`.
+  void hand_over(Window window, const char* end) {
+    auto size = static_cast<std::size_t>(end - window.start);
+    if (window.start != own_.data()) {
+      out_.commit(size);
+      return;
+    }
+    // Bytes as they stand: the line feeds already carry their CRs.
+    for (std::size_t i = 0; i < size; ++i) {
+      out_.put_unconverted(own_[i]);
+    }
+  }
+
+private:
+  platform::TextWriter& out_;
+  std::array<char, kWindowSize> own_{};
+};
+
+// The layout rules, each written once: page start, emit, wrap check and the
+// character step. Ordinary bytes arrive in runs and the layout bytes one at
+// a time; both go through the same steps, and the only shortcut is the copy
+// of the text that a byte placed by the steps lets through unchanged.
+class Layout {
+public:
+  Layout(const PageHeader& header, bool numbered, Output& output, LineNumberField& number)
+      : header_(header), numbered_(numbered), output_(output), number_(number) {}
 
   void run(platform::TextReader& input) {
-    start_page();
-    // By block of the input; within it by stretch of settled lines, and by
-    // byte through the steps for whatever those leave.
-    while (out_.ok()) {
+    page_start();
+    // By block of the input; within it by run of ordinary bytes and by
+    // layout byte.
+    while (output_.writer().ok()) {
       std::string_view block = input.read_run();
       if (block.empty()) {
         break;
       }
       const char* p = block.data();
-      const char* end = p + block.size();
+      const char* const end = p + block.size();
       while (p < end) {
-        p = place_settled(p, end);
-        if (p == end) {
-          break;
+        if (is_layout_byte(static_cast<unsigned char>(*p))) {
+          make_room();
+          layout_byte(*p++);
+          continue;
         }
-        auto c = static_cast<unsigned char>(*p++);
-        step(c);
-        if (!is_layout_byte(c)) {
-          // The byte just emitted leaves no break pending and the page not
-          // full, so the bytes up to the wrap column need no further check.
-          auto room = static_cast<std::size_t>(kLineWidth - column_);
-          auto left = static_cast<std::size_t>(end - p);
-          std::size_t run = ordinary_prefix(p, room < left ? room : left);
-          write_text(p, run);
-          column_ += static_cast<int>(run);
-          p += run;
-        }
+        std::size_t run = ordinary_prefix(p, static_cast<std::size_t>(end - p));
+        place_text(p, run, static_cast<std::size_t>(end - p));
+        p += run;
       }
     }
     // A break still pending is dropped: no header follows the last byte.
-    out_.put(kFormFeed);
+    output_.hand_over(window_, o_);
+    output_.writer().put(kFormFeed);
   }
 
 private:
-  // No page break is due and the line has room: a byte placed now is only
-  // written, after the line number when the line has none yet.
-  bool settled() const { return !break_pending_ && page_lines_ < kPageLines && column_ < kLineWidth; }
-
-  // Output room taken at once for a stretch of settled lines, and what one
-  // input byte or run may add to it at most: a number field, then a line's
-  // text or a tab's spaces or CR LF.
-  static constexpr std::size_t kStretchRoom = 4096;
-  static constexpr std::size_t kMostPerStep = 128;
-
-  // Places the bytes of settled lines from `p` on, which is what most of a
-  // listing is: text up to the wrap column, tabs whose spaces fit, and line
-  // feeds that do not fill the page. The output position and the counters
-  // live in locals meanwhile. Stops at the first byte that needs the steps
-  // above, or when the room is used; gives where it stopped.
-  const char* place_settled(const char* p, const char* end) {
-    if (!settled()) {
-      return p;
-    }
-    char* const start = out_.reserve(kStretchRoom);
-    if (start == nullptr) {
-      return p;
-    }
-    char* o = start;
-    char* const limit = start + (kStretchRoom - kMostPerStep);
-    int column = column_;
-    int margin = margin_;
-    int page_lines = page_lines_;
-    const bool numbered = numbered_;
-    while (p < end && o <= limit) {
-      auto c = static_cast<unsigned char>(*p);
-      if (is_layout_byte(c) && c != kLineFeed && c != kTab) {
-        break; // backspace, form feed
-      }
-      if (c == kLineFeed) {
-        if (column == 0 && numbered) {
-          column = static_cast<int>(number_.copy_to(o));
-          o += column;
-        }
-        *o++ = '\r';
-        *o++ = '\n';
-        ++p;
-        column = 0;
-        margin = 0;
-        number_.advance();
-        if (++page_lines >= kPageLines) {
-          break;
-        }
-        continue;
-      }
-      if (column >= kLineWidth) {
-        break; // the wrap
-      }
-      if (c == kTab) {
-        int n = tab_spaces(numbered, column);
-        int at = column == 0 && numbered ? static_cast<int>(number_.text().size()) : column;
-        if (at + n > kLineWidth) {
-          break; // spaces that cross the wrap
-        }
-        if (column == 0 && numbered) {
-          o += number_.copy_to(o);
-          margin = at;
-        }
-        std::memcpy(o, kSpaces.data(), kSpaces.size());
-        o += n;
-        column = at + n;
-        ++p;
-        continue;
-      }
-      if (column == 0 && numbered) {
-        column = static_cast<int>(number_.copy_to(o));
-        o += column;
-        margin = column;
-      }
-      auto room = static_cast<std::size_t>(kLineWidth - column);
-      auto left = static_cast<std::size_t>(end - p);
-      std::size_t run = ordinary_prefix(p, room < left ? room : left);
-      copy_short(o, p, run);
-      o += run;
-      column += static_cast<int>(run);
-      p += run;
-    }
-    out_.commit(static_cast<std::size_t>(o - start));
-    column_ = column;
-    margin_ = margin;
-    page_lines_ = page_lines;
-    return p;
-  }
-
-  // Room that every small piece fits: a line's worth of text, a number field.
-  static constexpr std::size_t kPieceRoom = 96;
-
-  void write_text(const char* data, std::size_t size) {
-    if (char* to = out_.reserve(kPieceRoom)) {
-      copy_short(to, data, size);
-      out_.commit(size);
-    } else {
-      out_.write_plain(data, size);
+  void make_room() {
+    if (o_ > window_.limit) {
+      output_.hand_over(window_, o_);
+      window_ = output_.open();
+      o_ = window_.start;
     }
   }
 
-  void write_spaces(std::size_t count) {
-    if (char* to = out_.reserve(kSpaces.size())) {
-      std::memcpy(to, kSpaces.data(), kSpaces.size());
-      out_.commit(count);
-    } else {
-      out_.write_plain(kSpaces.data(), count);
-    }
-  }
-
-  void write_number_field() {
-    if (char* to = out_.reserve(LineNumberField::kCopySize)) {
-      column_ = static_cast<int>(number_.copy_to(to));
-      out_.commit(static_cast<std::size_t>(column_));
-    } else {
-      std::string_view field = number_.text();
-      out_.write_plain(field.data(), field.size());
-      column_ = static_cast<int>(field.size());
-    }
-    margin_ = column_;
-  }
-
-  void start_page() {
-    ++page_;
-    out_.write(header_.line(page_));
-    out_.write(header_.description_line());
-    out_.put('\n');
+  // With the window handed over: the header goes through the writer.
+  void page_start() {
+    platform::TextWriter& out = output_.writer();
+    out.write(header_.line(++page_));
+    out.write(header_.description_line());
+    out.put('\n');
+    window_ = output_.open();
+    o_ = window_.start;
     page_lines_ = header_.line_count();
     column_ = 0;
     margin_ = 0;
   }
 
-  void emit(char c) {
+  void write_number_field() {
+    column_ = static_cast<int>(number_.copy_to(o_));
+    o_ += column_;
+    margin_ = column_;
+  }
+
+  // Emit, up to the byte itself: a pending break starts the next page, and a
+  // line gets its number before its first byte.
+  void settle() {
     if (break_pending_) {
-      out_.put(kFormFeed);
-      start_page();
+      output_.hand_over(window_, o_);
+      output_.writer().put(kFormFeed);
+      page_start();
       break_pending_ = false;
     }
     if (column_ == 0 && numbered_) {
       write_number_field();
     }
-    out_.put(c);
+  }
+
+  // The only way a byte of the body is written. It does not count the byte
+  // in the column; the step that calls it does.
+  void emit(char c) {
+    settle();
+    if (c == kLineFeed) {
+      *o_++ = '\r';
+    }
+    *o_++ = c;
   }
 
   void wrap_check() {
@@ -316,7 +213,8 @@ private:
       break_pending_ = true;
     }
     if (numbered_ && !break_pending_) {
-      write_spaces(kContinuationIndent);
+      std::memcpy(o_, kContinuationIndent.data(), kContinuationIndent.size());
+      o_ += kContinuationIndent.size();
       column_ = kTextColumn;
       margin_ = kTextColumn;
     } else {
@@ -327,11 +225,51 @@ private:
     }
   }
 
-  void step(unsigned char c) {
+  // Step 1 of the character step, for every byte: a full page makes the next
+  // byte written begin the next one.
+  void check_page_full() {
     if (page_lines_ >= kPageLines) {
       break_pending_ = true;
       column_ = 0;
     }
+  }
+
+  // The character step for `size` ordinary bytes: each gets the page check
+  // and the wrap check, is emitted and takes a column. Once the first of
+  // them is settled, no break is pending, the page is not full and the line
+  // has its number, so the bytes after it up to the wrap column pass every
+  // check unchanged: they are copied with it. The source has `readable`
+  // bytes from `p` on, at least `size`; when 16 are there a short piece is
+  // copied in one fixed-size move, since the window always has that room.
+  void place_text(const char* p, std::size_t size, std::size_t readable) {
+    while (size > 0) {
+      make_room();
+      check_page_full();
+      wrap_check();
+      place_piece(p, size, readable);
+    }
+  }
+
+  // The rest of the step for the first byte of a piece whose checks are
+  // made, and the copy of the bytes behind it.
+  void place_piece(const char*& p, std::size_t& size, std::size_t& readable) {
+    settle();
+    auto room = static_cast<std::size_t>(kLineWidth - column_);
+    std::size_t copied = size < room ? size : room;
+    if (copied <= kShortPiece && readable >= kShortPiece) {
+      std::memcpy(o_, p, kShortPiece);
+    } else {
+      std::memcpy(o_, p, copied);
+    }
+    o_ += copied;
+    column_ += static_cast<int>(copied);
+    p += copied;
+    size -= copied;
+    readable -= copied;
+  }
+
+  void layout_byte(char c) {
+    check_page_full();
     switch (c) {
     case kBackspace:
       // There is nothing to step back over at the start of the text, and a
@@ -349,72 +287,53 @@ private:
       number_.advance();
       break;
     case kFormFeed:
+      // The text after a form feed begins the next page, so it is placed
+      // from the start of a line, as after a full page.
       break_pending_ = true;
+      column_ = 0;
+      margin_ = 0;
       break;
     case kTab: {
-      if (settled()) {
-        // The common tab: its spaces all fit before the wrap, behind the line
-        // number that its first space would bring.
-        int n = tab_spaces(numbered_, column_);
-        if (column_ == 0 && numbered_) {
-          write_number_field();
-        }
-        if (column_ + n <= kLineWidth) {
-          write_spaces(static_cast<std::size_t>(n));
-          column_ += n;
-          break;
-        }
-        for (int i = 0; i < n; ++i) {
-          wrap_check();
-          emit(' ');
-          ++column_;
-        }
-        break;
-      }
+      // Its spaces are text like any other, counted from where the wrap
+      // check leaves the column. The page check that text makes before each
+      // byte finds nothing to do: a full page has already turned the break
+      // on, and the first space starts the page. So the first piece follows
+      // the tab's own checks at once; the rest, if the spaces cross the wrap,
+      // go through them again.
       wrap_check();
-      int n = tab_spaces(numbered_, column_);
-      // The first space settles a pending break and the line number; the
-      // rest go out in one piece when they all stay before the wrap.
-      wrap_check();
-      emit(' ');
-      ++column_;
-      if (column_ + n - 1 <= kLineWidth) {
-        write_spaces(static_cast<std::size_t>(n - 1));
-        column_ += n - 1;
-        break;
-      }
-      for (int i = 1; i < n; ++i) {
-        wrap_check();
-        emit(' ');
-        ++column_;
-      }
+      const char* spaces = kTabSpaces.data();
+      auto size = static_cast<std::size_t>(tab_spaces(numbered_, column_));
+      std::size_t readable = kTabSpaces.size();
+      place_piece(spaces, size, readable);
+      place_text(spaces, size, readable);
       break;
     }
-    default:
-      wrap_check();
-      emit(static_cast<char>(c));
-      ++column_;
-      break;
     }
   }
 
   const PageHeader& header_;
   const bool numbered_;
-  platform::TextWriter& out_;
+  Output& output_;
+  Output::Window window_{};
+  char* o_ = nullptr;
 
   int column_ = 0;
   int margin_ = 0; // the column a backspace may not pass: where the text of the output line begins
   int page_lines_ = 0;
   std::uint64_t page_ = 0;
   bool break_pending_ = false;
-  LineNumberField number_;
+  LineNumberField& number_;
 };
 
 } // namespace
 
 void paginate_text(platform::TextReader& input, const PageHeader& header, bool numbered, platform::TextWriter& out) {
-  Engine engine(header, numbered, out);
-  engine.run(input);
+  Output output(out);
+  // Kept beside the layout, not in it: a layout of counters and pointers
+  // alone is one that the compiler keeps in registers more of the time.
+  LineNumberField number;
+  Layout layout(header, numbered, output, number);
+  layout.run(input);
 }
 
 } // namespace paginate

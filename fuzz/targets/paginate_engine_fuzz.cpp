@@ -1,7 +1,8 @@
 // The pagination engine on arbitrary input bytes, object codes, file names
 // and descriptions. The pages it writes are read back and checked against the
 // page layout: headers rebuilt here from the layout rules, page and line
-// sizes, form feeds, line numbers, and every kept input byte in order.
+// sizes, form feeds, line numbers, every kept input byte in order, tab stops,
+// and the start of a line for the text after a form feed.
 //
 // Input: object code byte, read chunk byte, output buffer byte, file name (length byte and
 // bytes), description (length byte and bytes), then the text to paginate.
@@ -72,20 +73,41 @@ std::string expected_header(int code, const std::string& path_text, const std::s
   return header + "\n";
 }
 
-// The bytes of the text that must reach the page bodies and can be told
-// apart there: what a text-mode reader gives, without the bytes that the
-// layout turns into spacing, breaks or nothing.
-std::string visible_input(std::string_view text) {
-  std::string result;
+// A byte of the text that must reach the page bodies and can be told apart
+// there, with the two bytes that the reader gave before it.
+struct VisibleByte {
+  char c;
+  char before;
+  char before_that;
+};
+
+bool is_visible(char c) { return c != '\n' && c != ' ' && c != '\b'; }
+
+// What a text-mode reader gives, without the bytes that the layout turns
+// into spacing, breaks or nothing.
+std::vector<VisibleByte> visible_input(std::string_view text) {
+  std::vector<VisibleByte> result;
+  char before = '\n';
+  char before_that = '\n';
   for (char c : text.substr(0, text.find('\x1A'))) {
-    if (c != '\r' && c != '\n' && c != '\f' && c != '\t' && c != ' ' && c != '\b') {
-      result += c;
+    if (c == '\r') {
+      continue;
     }
+    if (is_visible(c) && c != '\f' && c != '\t') {
+      result.push_back({c, before, before_that});
+    }
+    before_that = before;
+    before = c;
   }
   return result;
 }
 
-bool is_visible(char c) { return c != '\n' && c != ' ' && c != '\b'; }
+// Where a visible byte landed: its page, the body line on it and the column.
+struct Place {
+  std::size_t page;
+  std::size_t line;
+  std::size_t column;
+};
 
 // The widest point that a body line reaches: a backspace steps back one
 // column, every other byte takes one.
@@ -154,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One form feed after every page, the last one included.
   FUZZ_CHECK(!output.empty() && output.back() == '\f');
   std::string visible_output;
+  std::vector<Place> places;
   std::size_t last_number = 0;
   std::size_t page = 0;
   std::string_view rest(output);
@@ -171,7 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::string_view> lines = lines_of(body);
     FUZZ_CHECK(static_cast<int>(lines.size()) + header.line_count() <= kPageLines);
-    for (std::string_view line : lines) {
+    for (std::size_t line_index = 0; line_index < lines.size(); ++line_index) {
+      std::string_view line = lines[line_index];
       FUZZ_CHECK(line_width(line) <= kWidth);
       if (numbered) {
         // Every line opens with its source line's number or the
@@ -193,13 +217,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         line.remove_prefix(kNumberField);
       }
+      std::size_t column = numbered ? kNumberField : 0;
       for (char c : line) {
+        if (c == '\b') {
+          column -= column > 0 ? 1 : 0;
+          continue;
+        }
         if (is_visible(c)) {
           visible_output += c;
+          places.push_back({page, line_index, column});
         }
+        ++column;
       }
     }
   }
-  FUZZ_CHECK(visible_output == visible_input(text));
+
+  std::vector<VisibleByte> expected = visible_input(text);
+  FUZZ_CHECK(visible_output.size() == expected.size());
+  const std::size_t text_column = numbered ? kNumberField : 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const VisibleByte& byte = expected[i];
+    const Place& place = places[i];
+    FUZZ_CHECK(visible_output[i] == byte.c);
+    // Tab stops lie every 8 columns; with numbering a tab's spaces may cross
+    // the wrap and leave the text off them.
+    if (!numbered && byte.before == '\t') {
+      FUZZ_CHECK(place.column % 8 == 0);
+    }
+    // The text after a form feed opens its page at the start of a line, and
+    // a tab there gets the spaces of a tab at the start of a line.
+    bool opens_page = place.page > 1 && place.line == 0;
+    if (byte.before == '\f') {
+      FUZZ_CHECK(opens_page && place.column == text_column);
+    }
+    if (byte.before == '\t' && byte.before_that == '\f') {
+      FUZZ_CHECK(opens_page && place.column == text_column + 8);
+    }
+  }
   return 0;
 }

@@ -121,22 +121,26 @@ private:
   int closes_ = 0;
 };
 
-// Bytes without LF put straight into the writer's buffer: room for them and
-// `spare` more is there exactly when the buffer can hold that much.
+// Bytes put straight into the writer's buffer, each LF with the CR that the
+// writer would give it: room for them and `spare` more is there exactly when
+// the buffer can hold that much.
 void write_in_place(TextWriter& writer, std::string_view text, std::size_t spare, std::size_t capacity) {
-  char* room = writer.reserve(text.size() + spare);
-  FUZZ_CHECK((room != nullptr) == (text.size() + spare <= capacity));
+  std::string converted = platform_testing::crlf(text);
+  char* room = writer.reserve(converted.size() + spare);
+  FUZZ_CHECK((room != nullptr) == (converted.size() + spare <= capacity));
   if (room == nullptr) {
-    writer.write_plain(text.data(), text.size());
+    for (char c : converted) {
+      writer.put_unconverted(c);
+    }
     return;
   }
-  std::copy(text.begin(), text.end(), room);
-  writer.commit(text.size());
+  std::copy(converted.begin(), converted.end(), room);
+  writer.commit(converted.size());
 }
 
-// Writes `bytes` in pieces with put, write, write_plain, reserve and commit,
-// and repeat mixed as the pattern says; `after_each` sees how much has been
-// handed over.
+// Writes `bytes` in pieces with put, write, reserve and commit, and
+// put_unconverted mixed as the pattern says; `after_each` sees how much has
+// been handed over.
 template <typename AfterEach>
 void write_all(TextWriter& writer, std::string_view bytes, std::size_t capacity, Pattern& pattern,
                AfterEach after_each) {
@@ -155,20 +159,17 @@ void write_all(TextWriter& writer, std::string_view bytes, std::size_t capacity,
       writer.write(text);
       break;
     case 2:
-      if (text.find('\n') != std::string_view::npos) {
-        writer.write(text);
-      } else if (pattern.next() < 2) {
-        writer.write_plain(text.data(), text.size());
-      } else {
-        write_in_place(writer, text, pattern.next() * 50, capacity);
+      write_in_place(writer, text, pattern.next() * 50, capacity);
+      break;
+    default:
+      // Bytes as they are, each CR before a LF put by the caller.
+      for (char c : text) {
+        if (c == '\n') {
+          writer.put_unconverted('\r');
+        }
+        writer.put_unconverted(c);
       }
       break;
-    default: {
-      std::size_t same = text.find_first_not_of(text[0]);
-      piece = same == std::string_view::npos ? text.size() : same;
-      writer.repeat(text[0], piece);
-      break;
-    }
     }
     done += piece;
     after_each(done);

@@ -96,22 +96,8 @@ void TextWriter::write(std::string_view text) {
   }
 }
 
-void TextWriter::repeat(char c, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (length_ + 2 > capacity_) {
-      flush();
-    }
-    if (c == '\n') {
-      buffer_[length_++] = '\r';
-    }
-    buffer_[length_++] = c;
-  }
-  if (!buffered_) {
-    flush();
-  }
-}
-
 bool TextWriter::flush() {
+  note_room(0);
   if (length_ > 0) {
     // After a failure nothing more is sent: the stream's data are already lost.
     // Bytes written after the close are lost as well, and say so.

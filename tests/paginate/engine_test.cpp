@@ -122,6 +122,15 @@ TEST(Engine, PagesAndFormFeeds) {
        H(1) + lines(61) + H(2) + "z\n\f"},
       {"form feed mid-line, numbered: same line number on the next page", true, "", "abc\fdef\n",
        HN(1) + N(1) + "abc" + HN(2) + N(1) + "def\n\f"},
+      // The text after a form feed begins its page at the start of a line.
+      {"numbered: after 74 characters and a form feed the text goes behind the line number", true, "",
+       S(74, 'a') + "\fy", HN(1) + N(1) + S(74, 'a') + HN(2) + N(1) + "y\f"},
+      {"after 80 characters and a form feed the text begins at column 0", false, "", S(80, 'a') + "\fy",
+       H(1) + S(80, 'a') + H(2) + "y\f"},
+      {"a tab after a form feed gets the 8 spaces of a line start", false, "", S(30, 'a') + "\f\ty",
+       H(1) + S(30, 'a') + H(2) + S(8) + "y\f"},
+      {"numbered: a tab after a form feed puts the text at column 14", true, "", S(30, 'a') + "\f\ty",
+       HN(1) + N(1) + S(30, 'a') + HN(2) + N(1) + S(8) + "y\f"},
   };
   for (const auto& c : cases) {
     check(c);

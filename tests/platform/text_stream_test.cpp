@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
 
 using platform::TextReader;
@@ -84,12 +87,56 @@ TEST(TextWriter, TurnsEveryLineFeedIntoCarriageReturnLineFeed) {
         for (char ch : c.text) {
           writer.put(ch);
         }
-        writer.repeat('\n', 2);
         EXPECT_TRUE(writer.close());
       }
-      EXPECT_EQ(sink.data(), c.expected + c.expected + "\r\n\r\n") << "buffer " << size;
+      EXPECT_EQ(sink.data(), c.expected + c.expected) << "buffer " << size;
     }
   }
+}
+
+// Bytes put in place or unconverted go out as they stand, in order with the
+// converted ones; a room is given only when the buffer can hold it.
+TEST(TextWriter, PlacedBytesGoOutAsTheyAre) {
+  MemorySink sink;
+  {
+    TextWriter writer(sink, TextWriter::Buffering::kBuffered, 8);
+    writer.put('a');
+    writer.put_unconverted('\n');
+    char* room = writer.reserve(7); // flushes the two bytes before it to make room
+    ASSERT_NE(room, nullptr);
+    std::string_view placed = "b\r\nc";
+    std::copy(placed.begin(), placed.end(), room);
+    writer.commit(placed.size());
+    writer.write("\n");
+    EXPECT_EQ(writer.reserve(9), nullptr);
+    EXPECT_TRUE(writer.close());
+  }
+  EXPECT_EQ(sink.data(), "a\nb\r\nc\r\n");
+  EXPECT_EQ(sink.writes(), 2u);
+}
+
+TEST(TextWriterDeathTest, CommitBeyondTheReservedRoomIsCaught) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is made in debug builds";
+#else
+  MemorySink sink;
+  TextWriter writer(sink, TextWriter::Buffering::kBuffered, 64);
+  EXPECT_DEATH(
+      {
+        writer.reserve(4);
+        writer.commit(5);
+      },
+      "reserved room");
+  EXPECT_DEATH(
+      {
+        writer.reserve(4);
+        writer.flush();
+        writer.commit(1);
+      },
+      "reserved room");
+  writer.reserve(4);
+  writer.commit(4); // the whole room is allowed
+#endif
 }
 
 TEST(TextWriter, BufferedWriterCallsTheSinkOncePerBlock) {

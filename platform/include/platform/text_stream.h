@@ -2,8 +2,8 @@
 
 #include "platform/byte_stream.h"
 
+#include <cassert>
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -107,23 +107,11 @@ public:
   }
 
   void write(std::string_view text);
-  // Bytes that the caller knows hold no LF go out in one copy, without the
-  // search for line feeds that write() makes.
-  void write_plain(const char* data, std::size_t size) {
-    if (size <= capacity_ - length_) {
-      std::memcpy(buffer_.get() + length_, data, size);
-      length_ += size;
-      if (!buffered_) {
-        flush();
-      }
-    } else {
-      write(std::string_view(data, size));
-    }
-  }
 
-  // Room for `size` bytes straight in the buffer, for callers that write many
-  // small pieces; null when the whole buffer is smaller. The caller puts bytes
-  // that hold no LF at the front of the room and then commits their count.
+  // Room for `size` bytes straight in the buffer, for a caller that places
+  // many small pieces itself; null when the whole buffer is smaller. The
+  // bytes go out as they are put there (a LF needs its CR put before it),
+  // once commit has been told how many of the room they fill.
   char* reserve(std::size_t size) {
     if (size > capacity_ - length_) {
       flush();
@@ -131,16 +119,20 @@ public:
         return nullptr;
       }
     }
+    note_room(size);
     return buffer_.get() + length_;
   }
   void commit(std::size_t size) {
+    // More than the room would send bytes nobody put there, from past the
+    // end of the buffer at worst. A room serves one commit, and none after
+    // a flush has emptied the buffer under it.
+    assert(size <= room_ && "commit beyond the reserved room");
+    note_room(0);
     length_ += size;
     if (!buffered_) {
       flush();
     }
   }
-  // Writes `count` copies of `c`.
-  void repeat(char c, std::size_t count);
 
   // Hands the buffered bytes to the sink; false once any write has failed.
   bool flush();
@@ -151,6 +143,11 @@ public:
 
 private:
   void append_lf_converted(std::string_view text);
+  void note_room([[maybe_unused]] std::size_t size) {
+#ifndef NDEBUG
+    room_ = size;
+#endif
+  }
 
   ByteSink& sink_;
   std::unique_ptr<char[]> buffer_;
@@ -159,6 +156,9 @@ private:
   bool buffered_;
   bool ok_ = true;
   bool closed_ = false;
+#ifndef NDEBUG
+  std::size_t room_ = 0; // what the last reserve gave and no commit or flush has used
+#endif
 };
 
 } // namespace platform
