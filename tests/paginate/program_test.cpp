@@ -3,6 +3,7 @@
 // and stdout, stderr and the exit code compared byte for byte.
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -90,13 +91,7 @@ std::string expected_bytes(const std::string& bytes_or_fixture) {
 
 class Program : public ::testing::Test {
 protected:
-  void SetUp() override {
-    // A folder per test, since ctest may run them at once.
-    directory_ = fs::temp_directory_path() /
-                 (std::string("paginate_program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-  }
+  void SetUp() override { directory_ = platform_testing::temporary_folder("paginate_program_"); }
   void TearDown() override { fs::remove_all(directory_); }
 
   void check(const Case& c) {

@@ -1,6 +1,7 @@
 #include "platform_testing/child_process.h"
 
 #include "platform_testing/bytes.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,9 +58,7 @@ TEST(ChildProcess, ExitCodesPassThrough) {
 }
 
 TEST(ChildProcess, EnvironmentDirectoryInputAndOutputFile) {
-  fs::path directory = fs::temp_directory_path() / "child_process_directory_test";
-  fs::remove_all(directory);
-  fs::create_directories(directory);
+  fs::path directory = platform_testing::temporary_folder("child_process_");
   fs::path output = directory / "out.txt";
   ChildSetup setup = probe({"x"});
   setup.environment = {"PROBE_SETTING=set for the child"};
@@ -69,7 +68,7 @@ TEST(ChildProcess, EnvironmentDirectoryInputAndOutputFile) {
   ASSERT_EQ(outcome.exit_code, 0) << outcome.failure;
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(platform_testing::read_file(output.string()), "[x]\n");
-  EXPECT_EQ(outcome.err, "cwd=" + fs::canonical(directory).string() + "\nsetting=set for the child\nstdin=0\n");
+  EXPECT_EQ(outcome.err, "cwd=" + directory.string() + "\nsetting=set for the child\nstdin=0\n");
 
   // The environment given is the child's whole one: none of the test's own.
   setup.environment = {"TZ=UTC"};

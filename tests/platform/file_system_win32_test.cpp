@@ -3,6 +3,7 @@
 // a trailing backslash only at the root, and a drive's own current directory
 // (its =X: entry) for a path with a drive and no leading backslash.
 #include "platform/file_system.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,10 @@ std::string shouted(std::string text) {
 class DirectoryForms : public ::testing::Test {
 protected:
   void SetUp() override {
-    base_ = fs::temp_directory_path() / "DirForm";
-    fs::remove_all(base_);
+    // Its name in mixed case, so that a case taken from the caller shows.
+    base_ = platform_testing::temporary_folder("DirForm");
     fs::create_directories(base_ / "Sub" / "Deep");
     std::ofstream(base_ / "file.txt") << "x";
-    base_ = fs::canonical(base_);
     drive_ = base_.string().substr(0, 2);
     wchar_t here[MAX_PATH + 1];
     start_ = std::wstring(here, ::GetCurrentDirectoryW(MAX_PATH + 1, here));

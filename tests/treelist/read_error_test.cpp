@@ -6,6 +6,7 @@
 #include "platform_testing/bytes.h"
 #include "platform_testing/faulty_file_system.h"
 #include "platform_testing/memory_stream.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,7 @@ struct Outcome {
 class ReadErrors : public ::testing::Test {
 protected:
   void SetUp() override {
-    // A folder per test, named by the test, since ctest runs them in parallel.
-    base_ = fs::temp_directory_path() /
-            (std::string("treelist_read_errors_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(base_);
-    fs::create_directories(base_);
-    base_ = fs::canonical(base_);
+    base_ = platform_testing::temporary_folder("treelist_read_errors_");
     for (const char* file : {"root/a.txt", "root/b.txt", "root/sub/c.txt", "root/sub/deep/d.txt"}) {
       fs::create_directories((base_ / file).parent_path());
       std::ofstream(base_ / file) << "x";
