@@ -21,7 +21,7 @@ NameParts split_name(std::string_view full_name);
 
 // What one listing record says about one file.
 struct ListingRecord {
-  std::string_view directory; // relative to the search root, ending in "/", or empty
+  std::string_view directory; // relative to the search root, ending in the system's separator, or empty
   std::string_view file_name; // the full name, split and case-normalised here
   platform::DosDate date;
   std::uint64_t size = 0;

@@ -15,16 +15,24 @@ namespace treelist {
 
 namespace {
 
-// The directory part of the output file's path: through its last "/", the
-// only separator here (a backslash or a colon is part of a name).
-std::string_view directory_of(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+// The directory part of the output file's path: through its last separator,
+// or its drive ("D:") where the system has drives; without drives "/" is the
+// only separator (a backslash or a colon is part of a name).
+std::string_view directory_of(std::string_view path, const platform::FileSystem& fs) {
+  if (!fs.has_drives()) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+  }
+  std::size_t end = path.find_last_of("\\/");
+  if (end == std::string_view::npos) {
+    end = path.size() >= 2 && path[1] == ':' ? 1 : std::string_view::npos;
+  }
+  return end == std::string_view::npos ? std::string_view{} : path.substr(0, end + 1);
 }
 
-std::string with_separator(std::string path) {
-  if (path.empty() || path.back() != '/') {
-    path += '/';
+std::string with_separator(std::string path, char separator) {
+  if (path.empty() || path.back() != separator) {
+    path += separator;
   }
   return path;
 }
@@ -112,11 +120,11 @@ int list_into(platform::Io& io, const std::string& outfile, std::unique_ptr<plat
       // The one failure whose message comes before the delete, as callers have always seen it.
       return output.fail_and_discard(kSearchPathUnknown);
     }
-    std::string search_root = with_separator(*resolved.path);
+    std::string search_root = with_separator(*resolved.path, io.fs.separator());
 
     // The output file's directory must be reachable like the search path; the
     // file itself is then told apart by its identity.
-    std::string_view output_directory = directory_of(outfile);
+    std::string_view output_directory = directory_of(outfile, io.fs);
     platform::DirectoryResolution reached =
         io.fs.resolve_directory(output_directory.empty() ? std::string(".") : std::string(output_directory));
     if (!reached.path) {

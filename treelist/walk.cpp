@@ -23,8 +23,8 @@ using platform::SearchStep;
 // short and opened again when the walk comes back to them.
 class Walker {
 public:
-  Walker(const Listing& listing, platform::TextWriter& out, std::size_t path_limit)
-      : listing_(listing), out_(out), path_limit_(path_limit) {}
+  Walker(const Listing& listing, platform::TextWriter& out, std::size_t path_limit, char separator)
+      : listing_(listing), out_(out), path_limit_(path_limit), separator_(separator) {}
 
   WalkOutcome walk_root(std::unique_ptr<Directory> root) {
     levels_.push_back(Level{std::move(root), 0, 0, 0});
@@ -110,7 +110,7 @@ private:
       return failure_outcome(opening.failure, name);
     }
     relative_ += name;
-    relative_ += '/';
+    relative_ += separator_;
     std::size_t names_begin = pending_.size();
     levels_.push_back(Level{std::move(opening.directory), names_begin, names_begin, relative_.size()});
     return read_level(*levels_.back().directory);
@@ -123,7 +123,7 @@ private:
       return WalkOutcome::kTooDeep;
     case OpenFailure::kBroken:
       relative_ += name;
-      relative_ += '/';
+      relative_ += separator_;
       return WalkOutcome::kReadFailed;
     case OpenFailure::kNone:
     case OpenFailure::kUnavailable:
@@ -189,8 +189,9 @@ private:
   const Listing& listing_;
   platform::TextWriter& out_;
   std::size_t path_limit_;
+  char separator_;
   std::vector<Level> levels_;
-  std::string relative_; // below the search root, ending in "/"; grows and shrinks with the descent
+  std::string relative_; // below the search root, ending in a separator; grows and shrinks with the descent
   std::string pending_;  // the names of the subdirectories still to visit, level after level, each ended by a NUL
   FindEntry entry_;      // one entry serves every level: a level is done with it before it descends
 };
@@ -209,7 +210,7 @@ WalkResult walk(platform::FileSystem& fs, const Listing& listing, platform::Text
     if (root.directory == nullptr) {
       return {root.failure == OpenFailure::kExhausted ? WalkOutcome::kTooDeep : WalkOutcome::kRootUnreadable, {}};
     }
-    Walker walker(listing, out, fs.path_limit());
+    Walker walker(listing, out, fs.path_limit(), fs.separator());
     WalkOutcome outcome = walker.walk_root(std::move(root.directory));
     return {outcome, outcome == WalkOutcome::kReadFailed ? walker.failed_directory() : std::string()};
   } catch (const std::bad_alloc&) {

@@ -14,7 +14,7 @@ enum class Mode { kRootOnly, kWholeTree };
 // by its identity so that no other name, letter case or link can pass for it.
 struct Listing {
   Mode mode = Mode::kRootOnly;
-  std::string_view root; // absolute, ending in "/"
+  std::string_view root; // absolute, ending in the system's separator
   platform::FileId output;
 };
 

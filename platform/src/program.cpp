@@ -11,7 +11,7 @@ int run_main(int argc, const char* const* argv, ProgramRun run, std::size_t outp
   TextWriter out(standard_output(), TextWriter::Buffering::kBuffered, output_buffer_size);
   TextWriter err(standard_error(), TextWriter::Buffering::kUnbuffered);
   Io io{out, err, host_file_system()};
-  int code = run(argument_vector(argc, argv), io);
+  int code = run(process_arguments(argc, argv), io);
   out.flush();
   return code;
 }

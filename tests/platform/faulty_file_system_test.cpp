@@ -79,7 +79,7 @@ TEST_F(FaultyFileSystemTest, WithoutAFaultEveryCallReachesTheFileSystemAndIsCoun
 TEST_F(FaultyFileSystemTest, TheNthCallAloneFailsForEveryN) {
   for (std::size_t n = 1; n <= 11; ++n) {
     // The file is there already, so reading it does not hang on the writing.
-    std::FILE* seed = std::fopen((root_ / "a.txt").c_str(), "w");
+    std::FILE* seed = std::fopen((root_ / "a.txt").string().c_str(), "w");
     ASSERT_NE(seed, nullptr);
     std::fclose(seed);
     FaultyFileSystem faulty(platform::host_file_system());
@@ -124,7 +124,7 @@ TEST_F(FaultyFileSystemTest, AFullDiskRefusesTheWriteThatDoesNotFitAndEveryLater
 
 TEST_F(FaultyFileSystemTest, TheNthCallOfOneOperationFailsAndNoOtherCallCounts) {
   for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
-    std::FILE* file = std::fopen((root_ / name).c_str(), "w");
+    std::FILE* file = std::fopen((root_ / name).string().c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fclose(file);
   }

@@ -59,6 +59,14 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.id; }
 
 std::string screen_path(const std::string& screen) { return screen.front() == '/' ? screen : fixture(screen); }
 
+#ifdef _WIN32
+// Rows whose screen is a POSIX path, or whose cause is worded by the POSIX
+// system, have no counterpart in these words on Windows.
+bool posix_only(const Case& c) {
+  return c.screen.front() == '/' || c.err.find("No such file or directory") != std::string::npos;
+}
+#endif
+
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
       // The usage text.
@@ -269,6 +277,11 @@ class Program : public ::testing::TestWithParam<Case> {};
 TEST_P(Program, WritesExactly) {
   const Case& c = GetParam();
   SCOPED_TRACE(c.shows);
+#ifdef _WIN32
+  if (posix_only(c)) {
+    GTEST_SKIP() << "the screen or the cause is worded by the POSIX system";
+  }
+#endif
   Launch launch;
   launch.arguments = c.arguments;
   launch.environment["SCRNSNAP_SCREEN"] = screen_path(c.screen);
@@ -291,6 +304,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Program, ::testing::ValuesIn(cases()),
 // Standard output on a full device: the loss is reported and the exit code is 1,
 // both when the output fits the stream's buffer and when it is written in parts.
 TEST(ProgramOutput, FullDeviceIsAnError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no full device like /dev/full";
+#endif
   for (std::size_t copies : {std::size_t{1}, std::size_t{200}}) {
     Launch launch;
     for (std::size_t i = 0; i < copies; ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform_testing/child_process.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -25,10 +27,11 @@ struct Outcome {
 };
 
 // The child's exit code when the controlling terminal could not be taken.
-inline constexpr int kNoTerminal = 77;
+inline constexpr int kNoTerminal = platform_testing::kNoTerminal;
 
-// Runs the program as a child process with standard input on /dev/null,
-// SCRNSNAP_SCREEN removed and TZ=UTC unless `launch` says otherwise.
+// Runs the program through the shared child-process helper, with standard
+// input on the null device and the test's environment, SCRNSNAP_SCREEN
+// removed and TZ=UTC unless `launch` says otherwise.
 Outcome run_program(const std::string& program, const Launch& launch);
 
 // The path of a saved screen or an expected output among the fixtures.

@@ -3,6 +3,8 @@
 // global allocator is replaced here, so this is a test program of its own.
 #include "treelist.h"
 
+#include "platform_testing/temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,9 +68,7 @@ private:
 };
 
 TEST(OutOfMemory, EveryRefusedAllocationEndsTheRunWithTheTooDeepErrorAndNoListing) {
-  char pattern[] = "/tmp/treelist_memory_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path base = fs::canonical(pattern);
+  const fs::path base = platform_testing::temporary_folder("treelist_memory_");
   for (const char* file : {"root/a.txt", "root/sub/b.txt", "root/sub/deep/c.txt", "root/other/d.txt"}) {
     fs::create_directories((base / file).parent_path());
     std::ofstream(base / file) << "x";

@@ -1,6 +1,7 @@
 // The built treelist run as a child process on real trees in a temporary
 // directory: records, their order, and every error with what it leaves behind.
 #include "platform_testing/bytes.h"
+#include "platform_testing/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -188,64 +189,19 @@ protected:
   }
 
   Result run(const Child& child) {
-    fs::path out_path = base_ / "stdout";
-    fs::path err_path = base_ / "stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-      int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-        _exit(126);
-      }
-      // Only the three standard streams go on, so that a descriptor limit
-      // counts the program's own descriptors alone.
-      close_range(3, ~0U, 0);
-      if (child.unprivileged && (setgid(65534) != 0 || setuid(65534) != 0)) {
-        _exit(125);
-      }
-      if (chdir(child.directory.c_str()) != 0) {
-        _exit(124);
-      }
-      for (const std::string& step : child.descent) {
-        if (chdir(step.c_str()) != 0) {
-          _exit(123);
-        }
-      }
-      if (child.remove_start_directory && rmdir(child.directory.c_str()) != 0) {
-        _exit(122);
-      }
-      if (child.descriptor_limit) {
-        rlimit limit{*child.descriptor_limit, *child.descriptor_limit};
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
-          _exit(121);
-        }
-      }
-      if (child.memory_limit) {
-        rlimit limit{*child.memory_limit, *child.memory_limit};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) {
-          _exit(121);
-        }
-      }
-      const std::string& binary = child.binary.empty() ? binary_ : child.binary;
-      std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-      for (const std::string& argument : child.arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-      }
-      argv.push_back(nullptr);
-      char tz[] = "TZ=UTC";
-      char* environment[] = {tz, nullptr};
-      execve(binary.c_str(), argv.data(), environment);
-      _exit(127);
-    }
-    Result result;
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status)) << "the program must not crash";
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    EXPECT_LT(result.code, 121) << "the child could not be set up";
-    result.out = read_file(out_path);
-    result.err = read_file(err_path);
-    return result;
+    platform_testing::ChildSetup setup;
+    setup.program = child.binary.empty() ? binary_ : child.binary;
+    setup.arguments = child.arguments;
+    setup.directory = child.directory.string();
+    setup.descent = child.descent;
+    setup.remove_start_directory = child.remove_start_directory;
+    setup.descriptor_limit = child.descriptor_limit;
+    setup.memory_limit = child.memory_limit;
+    setup.unprivileged = child.unprivileged;
+    platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+    EXPECT_EQ(outcome.signal, 0) << "the program must not crash";
+    EXPECT_NE(outcome.exit_code, platform_testing::kChildNotStarted) << "the child could not be set up";
+    return Result{outcome.out, outcome.err, outcome.exit_code};
   }
 
   Result run_in_root(std::vector<std::string> arguments) { return run(Child{std::move(arguments), root_}); }

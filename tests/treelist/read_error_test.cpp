@@ -3,8 +3,10 @@
 // open, for each reason the file system can give.
 #include "treelist.h"
 
+#include "platform_testing/bytes.h"
 #include "platform_testing/faulty_file_system.h"
 #include "platform_testing/memory_stream.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +31,7 @@ struct Outcome {
 class ReadErrors : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/treelist_read_errors_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = fs::canonical(pattern);
+    base_ = platform_testing::temporary_folder("treelist_read_errors_");
     for (const char* file : {"root/a.txt", "root/b.txt", "root/sub/c.txt", "root/sub/deep/d.txt"}) {
       fs::create_directories((base_ / file).parent_path());
       std::ofstream(base_ / file) << "x";
@@ -120,8 +120,7 @@ TEST_F(ReadErrors, ASubdirectoryThatWillNotOpenFailsTheRunOnlyForAnInputOutputEr
     EXPECT_EQ(outcome.err, c.err) << what;
     EXPECT_EQ(outcome.listing_left, c.code == 0) << what;
     if (c.code == 0) {
-      std::ifstream listing(base_ / "out.csv");
-      std::string text((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
+      std::string text = platform_testing::read_file((base_ / "out.csv").string());
       EXPECT_EQ(text.find("sub/"), std::string::npos) << "a subdirectory that cannot be read holds nothing to list";
       EXPECT_NE(text.find("\"A\""), std::string::npos) << text;
       fs::remove(base_ / "out.csv");

@@ -148,6 +148,13 @@ public:
   // The longest path, in bytes, that the system takes in its calls; a path
   // built for a caller that is longer cannot be used as it stands.
   virtual std::size_t path_limit() const { return static_cast<std::size_t>(-1); }
+
+  // How the system writes paths: the separator it joins names with, and
+  // whether a path may begin with a drive ("D:"), where "\" and "/" both
+  // separate. Without drives "/" alone separates and "\" or ":" is part of
+  // a name.
+  virtual char separator() const { return '/'; }
+  virtual bool has_drives() const { return false; }
 };
 
 // The host's file system.

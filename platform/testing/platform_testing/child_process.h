@@ -1,106 +1,74 @@
 #pragma once
 
-// A built program run as a child process with limits set before it starts:
-// the largest file it may write and the time it may take.
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
+// A built program run as a child process, the one way every whole-program
+// test starts it, with a POSIX and a Windows implementation. Limits are set
+// before it starts: the largest file it may write and the time it may take.
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace platform_testing {
 
 struct ChildSetup {
   std::string program;
-  std::vector<std::string> arguments;
-  std::vector<std::string> environment{"TZ=UTC"}; // the child's whole environment
+  std::vector<std::string> arguments;             // after the program name
+  std::vector<std::string> environment{"TZ=UTC"}; // the child's whole environment, NAME=value
   std::string directory;                          // where it starts; empty: here
-  std::string output_path;                        // its standard output, a file created or emptied
-  std::optional<rlim_t> file_size_limit;          // the bytes any file it writes may grow to
-  unsigned time_limit_seconds = 20;               // then it is ended by SIGALRM
+  std::string output_path;                        // its standard output, a file created or emptied;
+                                                  // empty: captured in ChildOutcome::out
+  std::optional<std::uint64_t> file_size_limit;   // POSIX only: the bytes any file it writes may grow to
+  unsigned time_limit_seconds = 20;               // then it is ended (SIGALRM on POSIX)
+  // POSIX only: a new session, with this terminal as its controlling one
+  // when it is not empty (a child that cannot take it exits with kNoTerminal).
+  bool new_session = false;
+  std::string controlling_terminal;
+  // POSIX only: the child runs as nobody, so that permissions hold; from
+  // `directory` it goes down these relative steps one by one, and then
+  // `directory` is removed under it when asked; it may hold this many open
+  // files and this much address space. Only the three standard streams go on
+  // to it, so a descriptor limit counts the program's own alone.
+  bool unprivileged = false;
+  std::vector<std::string> descent;
+  bool remove_start_directory = false;
+  std::optional<std::uint64_t> descriptor_limit;
+  std::optional<std::uint64_t> memory_limit;
+  // Windows only: the child gets a console of its own without a window, or
+  // none at all; otherwise it shares the test's console, if there is one.
+  bool own_console = false;
+  bool no_console = false;
 };
 
 struct ChildOutcome {
-  std::string err;    // standard error, through a pipe, so no file limit touches it
-  int exit_code = -1; // -1 when the child was ended by a signal
-  int signal = 0;
+  std::string out;    // standard output, when no output_path was given
+  std::string err;    // standard error (on POSIX through a pipe, so no file limit touches it)
+  int exit_code = -1; // -1 when the child was ended by a signal or at the time limit
+  int signal = 0;     // POSIX: the signal that ended it
+  bool timed_out = false;
+  std::string failure; // why it could not be set up; exit_code is then kChildNotStarted
 };
 
 // The exit code of a child that could not be set up.
 inline constexpr int kChildNotStarted = 127;
+// The child's exit code when the controlling terminal could not be taken.
+inline constexpr int kNoTerminal = 77;
 
-inline ChildOutcome run_child(const ChildSetup& setup) {
-  std::vector<std::string> words{setup.program};
-  words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (const std::string& word : words) {
-    argv.push_back(const_cast<char*>(word.c_str()));
-  }
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  envp.reserve(setup.environment.size() + 1);
-  for (const std::string& entry : setup.environment) {
-    envp.push_back(const_cast<char*>(entry.c_str()));
-  }
-  envp.push_back(nullptr);
+// Runs the child with standard input on the null device and waits for it.
+// On Windows the command line is written so that the old system's rule,
+// which the programs apply, gives the arguments back; arguments that the
+// rule cannot carry are not started (see command_line_for).
+ChildOutcome run_child(const ChildSetup& setup);
 
-  ChildOutcome outcome;
-  int err_pipe[2];
-  if (::pipe(err_pipe) != 0) {
-    return outcome;
-  }
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(err_pipe[0]);
-    int in = ::open("/dev/null", O_RDONLY);
-    int out =
-        ::open(setup.output_path.empty() ? "/dev/null" : setup.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err_pipe[1], 2) < 0) {
-      ::_exit(kChildNotStarted);
-    }
-    if (!setup.directory.empty() && ::chdir(setup.directory.c_str()) != 0) {
-      ::_exit(kChildNotStarted);
-    }
-    if (setup.file_size_limit) {
-      rlimit limit{*setup.file_size_limit, *setup.file_size_limit};
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-        ::_exit(kChildNotStarted);
-      }
-    }
-    // The signal is left to its default action, as a shell leaves it, and the
-    // alarm outlives the exec.
-    std::signal(SIGXFSZ, SIG_DFL);
-    ::alarm(setup.time_limit_seconds);
-    ::execve(setup.program.c_str(), argv.data(), envp.data());
-    ::_exit(kChildNotStarted);
-  }
-  ::close(err_pipe[1]);
-  char block[4096];
-  ssize_t count = 0;
-  while ((count = ::read(err_pipe[0], block, sizeof block)) != 0) {
-    if (count < 0 && errno != EINTR) {
-      break;
-    }
-    if (count > 0) {
-      outcome.err.append(block, static_cast<std::size_t>(count));
-    }
-  }
-  ::close(err_pipe[0]);
-  int status = 0;
-  if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
-    if (WIFEXITED(status)) {
-      outcome.exit_code = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-      outcome.signal = WTERMSIG(status);
-    }
-  }
-  return outcome;
-}
+// This process's own environment with `changes` made: a value of nullopt
+// removes the setting. On Windows names compare without regard to case and
+// the per-drive entries (=X:) come along, as a child would inherit them.
+std::vector<std::string> own_environment_with(const std::map<std::string, std::optional<std::string>>& changes);
+
+// The command line that gives `arguments` back under that rule, or nullopt
+// for an argument it cannot carry: one that holds a separator and ends in a
+// backslash. An empty argument is written as "", which the rule reads as no
+// argument at all, as the old system did.
+std::optional<std::string> command_line_for(const std::string& program, const std::vector<std::string>& arguments);
 
 } // namespace platform_testing

@@ -1,0 +1,8 @@
+#include "platform/args.h"
+
+namespace platform {
+
+// The shell has split the command line already; only empty words go.
+std::vector<std::string> process_arguments(int argc, const char* const* argv) { return argument_vector(argc, argv); }
+
+} // namespace platform

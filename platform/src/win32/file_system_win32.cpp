@@ -1,0 +1,357 @@
+#include "platform/file_system.h"
+
+#include "directory_form.h"
+#include "handle_stream.h"
+#include "unicode.h"
+
+#include <array>
+
+namespace platform {
+
+namespace {
+
+using win32::narrow;
+using win32::OwnedHandle;
+using win32::widen;
+
+FileId id_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileId{info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+struct LocalStamp {
+  DosDate date;
+  std::uint16_t time = 0;
+};
+
+// The date words follow the local time; years the word cannot hold are
+// clamped by make_dos_date rather than refused as the system's own
+// conversion refuses them.
+LocalStamp local_stamp(const FILETIME& written) {
+  FILETIME local{};
+  SYSTEMTIME calendar{};
+  if (::FileTimeToLocalFileTime(&written, &local) == 0 || ::FileTimeToSystemTime(&local, &calendar) == 0) {
+    return LocalStamp{make_dos_date(1980, 1, 1), 0};
+  }
+  return LocalStamp{make_dos_date(calendar.wYear, calendar.wMonth, calendar.wDay),
+                    make_dos_time(calendar.wHour, calendar.wMinute, calendar.wSecond)};
+}
+
+class Win32InputFile final : public InputFile {
+public:
+  Win32InputFile(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info)
+      : handle_(handle), stamp_(local_stamp(info.ftLastWriteTime)) {}
+
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    return win32::read_handle(handle_.get(), buffer, size);
+  }
+  DosDate date() const override { return stamp_.date; }
+
+private:
+  OwnedHandle handle_;
+  LocalStamp stamp_;
+};
+
+class Win32OutputFile final : public OutputFile {
+public:
+  // Made before the file is opened, so that a run that runs out of memory
+  // never leaves a file behind that it holds no object for.
+  Win32OutputFile() = default;
+  void adopt(HANDLE handle, FileId id) {
+    handle_ = OwnedHandle(handle);
+    id_ = id;
+  }
+
+  bool write(const char* data, std::size_t size) override {
+    return handle_.valid() && win32::write_handle(handle_.get(), data, size);
+  }
+  bool close() override { return handle_.reset(); }
+  FileId id() const override { return id_; }
+
+private:
+  OwnedHandle handle_;
+  FileId id_;
+};
+
+// The identity of the file or directory at `path`, the name itself when it
+// is a link, without opening it for reading or writing.
+std::optional<BY_HANDLE_FILE_INFORMATION> information_of(const std::wstring& path) {
+  OwnedHandle handle(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle.valid() || ::GetFileInformationByHandle(handle.get(), &info) == 0) {
+    return std::nullopt;
+  }
+  return info;
+}
+
+std::wstring child_path(const std::wstring& directory, const std::wstring& name) {
+  if (!directory.empty() && directory.back() != L'\\' && directory.back() != L'/' && directory.back() != L':') {
+    return directory + L'\\' + name;
+  }
+  return directory + name;
+}
+
+OpenFailure failure_of(DWORD error) {
+  switch (error) {
+  case ERROR_NOT_ENOUGH_MEMORY:
+  case ERROR_OUTOFMEMORY:
+  case ERROR_TOO_MANY_OPEN_FILES:
+    return OpenFailure::kExhausted;
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND:
+  case ERROR_INVALID_NAME:
+  case ERROR_BAD_PATHNAME:
+  case ERROR_INVALID_DRIVE:
+  case ERROR_NOT_READY:
+  case ERROR_BAD_NETPATH:
+  case ERROR_BAD_NET_NAME:
+  case ERROR_DIRECTORY:
+  case ERROR_ACCESS_DENIED:
+  case ERROR_FILENAME_EXCED_RANGE:
+  case ERROR_CANT_ACCESS_FILE:
+    return OpenFailure::kUnavailable;
+  case ERROR_SHARING_VIOLATION:
+  case ERROR_LOCK_VIOLATION:
+    return OpenFailure::kInUse;
+  default:
+    return OpenFailure::kBroken;
+  }
+}
+
+// A directory searched with FindFirstFileW and FindNextFileW. The attribute
+// bits are the file system's own, which the old system's bits match one for
+// one (read-only, hidden, system, directory, archive).
+class Win32Directory final : public Directory {
+public:
+  explicit Win32Directory(std::wstring path) : path_(std::move(path)) {}
+  ~Win32Directory() override { close_search(); }
+  Win32Directory(const Win32Directory&) = delete;
+  Win32Directory& operator=(const Win32Directory&) = delete;
+
+  // The directory at `path`, or why it cannot be searched.
+  static DirectoryOpening open(std::wstring path) {
+    auto directory = std::make_unique<Win32Directory>(std::move(path));
+    DWORD error = directory->start();
+    if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) {
+      return DirectoryOpening{nullptr, failure_of(error)};
+    }
+    return DirectoryOpening{std::move(directory), OpenFailure::kNone};
+  }
+
+  void rewind() override {
+    close_search();
+    start();
+  }
+
+  SearchStep next(std::uint8_t mask, EntryDetail detail, FindEntry& entry) override {
+    while (true) {
+      if (search_ == INVALID_HANDLE_VALUE) {
+        return failed_ ? SearchStep::kError : SearchStep::kEnd;
+      }
+      if (!pending_) {
+        if (::FindNextFileW(search_, &found_) == 0) {
+          failed_ = ::GetLastError() != ERROR_NO_MORE_FILES;
+          close_search();
+          continue;
+        }
+      }
+      pending_ = false;
+      const wchar_t* name = found_.cFileName;
+      if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) {
+        continue;
+      }
+      if (classify(mask, detail, entry)) {
+        return SearchStep::kFound;
+      }
+    }
+  }
+
+  DirectoryOpening open_subdirectory(const std::string& name) override {
+    std::wstring path = child_path(path_, widen(name));
+    // Links and junctions are never entered, so none can make a walk loop.
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      return DirectoryOpening{nullptr, OpenFailure::kUnavailable};
+    }
+    return open(std::move(path));
+  }
+
+private:
+  // Begins the search; the first entry waits in found_.
+  DWORD start() {
+    failed_ = false;
+    search_ = ::FindFirstFileW(child_path(path_, L"*").c_str(), &found_);
+    if (search_ == INVALID_HANDLE_VALUE) {
+      DWORD error = ::GetLastError();
+      failed_ = error != ERROR_FILE_NOT_FOUND;
+      return error;
+    }
+    pending_ = true;
+    return ERROR_SUCCESS;
+  }
+
+  void close_search() {
+    if (search_ != INVALID_HANDLE_VALUE) {
+      ::FindClose(search_);
+      search_ = INVALID_HANDLE_VALUE;
+    }
+    pending_ = false;
+  }
+
+  bool classify(std::uint8_t mask, EntryDetail detail, FindEntry& entry) const {
+    auto attributes = static_cast<std::uint8_t>(
+        found_.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                   FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE));
+    if (!attributes_match(attributes, mask)) {
+      return false;
+    }
+    entry.name = narrow(found_.cFileName);
+    entry.attributes = attributes;
+    if (detail == EntryDetail::kNameAndAttributes || (attributes & kAttrDirectory) != 0) {
+      entry.size = 0;
+      entry.date = DosDate{};
+      entry.time = 0;
+      entry.id = FileId{};
+      return true;
+    }
+    LocalStamp stamp = local_stamp(found_.ftLastWriteTime);
+    entry.size = (static_cast<std::uint64_t>(found_.nFileSizeHigh) << 32) | found_.nFileSizeLow;
+    entry.date = stamp.date;
+    entry.time = stamp.time;
+    // The search gives no file index; the file itself does.
+    std::optional<BY_HANDLE_FILE_INFORMATION> info = information_of(child_path(path_, found_.cFileName));
+    entry.id = info ? id_of(*info) : FileId{};
+    return true;
+  }
+
+  std::wstring path_;
+  HANDLE search_ = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW found_{};
+  bool pending_ = false; // found_ holds an entry not handed out yet
+  bool failed_ = false;
+};
+
+// Opens a regular file for this run alone: it is locked, not waiting, before
+// it is emptied, so a file that another run is writing is left as it was. The
+// handle shares writing, so that the lock and not the sharing decides, and
+// deleting, so that a failed run removes the file while it still holds it.
+OutputOpening open_locked(const std::wstring& path) {
+  auto file = std::make_unique<Win32OutputFile>();
+  OwnedHandle handle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) {
+    return OutputOpening{nullptr, failure_of(::GetLastError())};
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(handle.get(), &info) == 0) {
+    return OutputOpening{nullptr, failure_of(::GetLastError())};
+  }
+  // A device is written as it is, by any number of runs.
+  if (::GetFileType(handle.get()) == FILE_TYPE_DISK) {
+    OVERLAPPED whole{};
+    if (::LockFileEx(handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                     &whole) == 0) {
+      DWORD error = ::GetLastError();
+      return OutputOpening{nullptr, error == ERROR_LOCK_VIOLATION ? OpenFailure::kInUse : failure_of(error)};
+    }
+    if (::SetEndOfFile(handle.get()) == 0) {
+      return OutputOpening{nullptr, failure_of(::GetLastError())};
+    }
+  }
+  // The lock goes with the handle, when the file is closed.
+  file->adopt(handle.release(), id_of(info));
+  return OutputOpening{std::move(file), OpenFailure::kNone};
+}
+
+class Win32FileSystem final : public FileSystem {
+public:
+  std::unique_ptr<InputFile> open_read(const std::string& path) override {
+    HANDLE handle = ::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(handle, &info) == 0 || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      ::CloseHandle(handle);
+      return nullptr;
+    }
+    return std::make_unique<Win32InputFile>(handle, info);
+  }
+
+  OutputOpening open_write(const std::string& path) override { return open_locked(widen(path)); }
+
+  std::optional<std::string> current_directory() override { return win32::current_directory_form(); }
+
+  // Reached by its name alone: no drive's current directory changes, so
+  // every one of them is as it was on every way out of a run.
+  DirectoryResolution resolve_directory(const std::string& path) override {
+    std::optional<std::string> form = win32::directory_form(widen(path));
+    if (!form) {
+      return DirectoryResolution{std::nullopt, failure_of(::GetLastError())};
+    }
+    return DirectoryResolution{std::move(form), OpenFailure::kNone};
+  }
+
+  // The name is opened without following a link and removed through that
+  // handle, and only while it is the file written or a link that leads to
+  // it; so nothing that took the name in between can be reached, and the
+  // file a link leads to stays.
+  // It allocates nothing, since it is what a run that ran out of memory does last.
+  bool delete_file(const std::string& path, const FileId& id) override {
+    std::array<wchar_t, MAX_PATH> name{};
+    if (!win32::widen_into(path, name)) {
+      return false;
+    }
+    OwnedHandle handle(::CreateFileW(name.data(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                     nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!handle.valid() || ::GetFileInformationByHandle(handle.get(), &info) == 0) {
+      return false;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      // A link: it goes when the file it leads to is the one written.
+      OwnedHandle target(::CreateFileW(name.data(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+      BY_HANDLE_FILE_INFORMATION leads_to{};
+      if (!target.valid() || ::GetFileInformationByHandle(target.get(), &leads_to) == 0 ||
+          (leads_to.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !(id_of(leads_to) == id)) {
+        return false;
+      }
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !(id_of(info) == id)) {
+      return false;
+    }
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return ::SetFileInformationByHandle(handle.get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;
+  }
+
+  // Without the long-path form, the system's calls take paths shorter than MAX_PATH.
+  std::size_t path_limit() const override { return MAX_PATH - 1; }
+
+  char separator() const override { return '\\'; }
+  bool has_drives() const override { return true; }
+
+  DirectoryOpening open_directory(const std::string& path) override {
+    std::wstring wide = widen(path);
+    DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      return DirectoryOpening{nullptr, failure_of(::GetLastError())};
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return DirectoryOpening{nullptr, OpenFailure::kUnavailable};
+    }
+    return Win32Directory::open(std::move(wide));
+  }
+};
+
+} // namespace
+
+FileSystem& host_file_system() {
+  static Win32FileSystem file_system;
+  return file_system;
+}
+
+} // namespace platform

@@ -1,0 +1,9 @@
+#include "../process_start.h"
+
+namespace platform {
+
+// A write past a limit fails on Windows as any write that fails does, and no
+// signal can end the run: there is nothing to prepare.
+void prepare_process() {}
+
+} // namespace platform

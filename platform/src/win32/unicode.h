@@ -1,0 +1,21 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform::win32 {
+
+// Text is UTF-8 inside the programs and UTF-16 at the system's calls, so no
+// name is lost to a code page. Bytes that are not UTF-8, and halves of a
+// surrogate pair alone, become U+FFFD.
+std::wstring widen(std::string_view utf8);
+// The same into `buffer`, with its terminator, allocating nothing, for the
+// calls that must work when memory has run out; false when it does not fit.
+bool widen_into(std::string_view utf8, std::span<wchar_t> buffer);
+std::string narrow(std::wstring_view utf16);
+
+// The system's words for an error code, without the line end it ends them with.
+std::string error_text(unsigned long code);
+
+} // namespace platform::win32
