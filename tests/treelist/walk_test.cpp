@@ -11,14 +11,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace {
 
@@ -290,6 +293,8 @@ TEST(Walk, TheDirectoryBeingDescendedFromIsNeverClosedToSpareADescriptor) {
   }
 }
 
+#ifndef _WIN32
+// Descriptor limits are a POSIX resource limit, so this case is Linux's.
 // The same chain on the host, under a descriptor limit that leaves room for
 // the root and one level, then for one more.
 TEST(Walk, OnTheHostTheDirectoryBeingDescendedFromIsNeverClosedEither) {
@@ -354,6 +359,7 @@ TEST(Walk, OnTheHostTheDirectoryBeingDescendedFromIsNeverClosedEither) {
   }
   stdfs::remove_all(root);
 }
+#endif
 
 TEST(Walk, ARootThatCannotBeOpenedOrARefusedWriteEndsTheWalk) {
   MemoryFileSystem fs;
