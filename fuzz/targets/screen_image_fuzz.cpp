@@ -63,28 +63,66 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       input.flag() ? input.number(64) : std::size_t{platform::kScreenRows} * platform::kScreenColumnLimit;
   std::string header = input.take(4);
   std::size_t cell_bytes = input.number(0x3FFF) * 4;
+  // The length the image is said to have: none, near its true one, or any.
+  std::uint8_t length_kind = input.byte() % 3;
+  std::size_t length_delta = length_kind == 1 ? input.number(0xFF) : 0;
+  std::uint64_t length_any = length_kind == 2 ? input.number(0xFFFF) << 8U | input.byte() : 0;
   std::string pattern = input.rest();
   std::string image_bytes = header;
   for (std::size_t i = 0; i < cell_bytes && !pattern.empty(); ++i) {
     image_bytes += pattern[i % pattern.size()];
   }
+  std::optional<std::uint64_t> length;
+  if (length_kind == 1) {
+    std::uint64_t near = image_bytes.size() + length_delta;
+    length = near < 128 ? 0 : near - 128;
+  } else if (length_kind == 2) {
+    length = length_any;
+  }
 
   auto image = std::make_unique<ScreenImage>();
   ChunkedSource source(image_bytes, chunk, fail_at_end);
-  ImageFault fault = platform::read_screen_image(source, *image, device);
+  ImageFault fault = platform::read_screen_image(source, *image, device, length);
 
   if (image_bytes.size() < 4) {
     FUZZ_CHECK(fault == (fail_at_end ? ImageFault::kReadFailed : ImageFault::kNoHeader));
     return 0;
   }
+  // A header byte holds a count below 255 as it is and any larger one as 255,
+  // or, from older kernels, as its low byte.
   int rows = static_cast<unsigned char>(image_bytes[0]);
   int columns = static_cast<unsigned char>(image_bytes[1]);
-  if (device && device->rows % 256 == rows && device->columns % 256 == columns) {
+  auto agrees = [](int count, int shown) {
+    return count > 0 && (std::min(count, 255) == shown || count % 256 == shown);
+  };
+  bool rows_full = rows == 255;
+  bool columns_full = columns == 255;
+  if (device && agrees(device->rows, rows) && agrees(device->columns, columns)) {
     rows = device->rows;
     columns = device->columns;
+  } else if (length && *length >= 4 && rows_full && columns_full) {
+    // With both counts full, only a length of exactly 255 x 255 cells tells
+    // them.
+    if (*length - 4 != std::uint64_t{255} * 255 * 2) {
+      FUZZ_CHECK(fault == ImageFault::kSizeUnknown);
+      FUZZ_CHECK(source.taken() == 4);
+      return 0;
+    }
+  } else if (length && *length >= 4 && (rows_full || columns_full)) {
+    // The length tells the full count when it holds a whole number of the
+    // other's rows or columns that a header byte could not have shown.
+    std::uint64_t known = static_cast<std::uint64_t>(rows_full ? columns : rows);
+    std::uint64_t line = known * 2;
+    if (line > 0 && (*length - 4) % line == 0) {
+      std::uint64_t told = (*length - 4) / line;
+      if (255 <= told && told <= 32767) {
+        (rows_full ? rows : columns) = static_cast<int>(told);
+      }
+    }
   }
   if (rows == 0 || columns == 0) {
     FUZZ_CHECK(fault == ImageFault::kEmptyScreen);
+    FUZZ_CHECK(source.taken() == 4);
     return 0;
   }
   std::size_t expected = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) * 2;
