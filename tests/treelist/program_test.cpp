@@ -613,7 +613,20 @@ TEST_F(TreelistProgram, LineBreaksInNamesStayTheBytesTheyAre) {
 
 TEST_F(TreelistProgram, PathsPastTheSystemsLimitAreRefusedAndTheListingDeleted) {
 #ifdef _WIN32
-  GTEST_SKIP() << "the tree is built by descriptor past POSIX's path limit; the Windows limit is tested with drives";
+  // The limit there is 259 bytes of path; a process cannot start in a
+  // directory past it, so only the walk meets it.
+  std::string name(150, 'd');
+  make_file(fs::path(name) / name / "bottom.txt", 0);
+  make_file("top.txt", 1);
+
+  Result deep = run_in_root({"1", "out.csv"});
+  EXPECT_EQ(deep.code, 1);
+  expect_bytes(deep.err, "*ERROR* Path too long\r\n", "a tree too deep for its paths");
+  EXPECT_FALSE(fs::exists(root_ / "out.csv"));
+
+  Result shallow = run_in_root({"0", "out.csv"});
+  EXPECT_EQ(shallow.code, 0) << "the root's own files have short paths";
+  expect_bytes(read_file(root_ / "out.csv"), ",\"\",\"Top\",\"txt\",06/18/92,1\r\n", "mode 0 listing");
 #else
   std::string name(200, 'd');
   make_chain(root_, 25, name); // 25 levels of 201 characters: past 4096
