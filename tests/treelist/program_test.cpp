@@ -11,19 +11,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include "platform_testing/temporary_folder.h"
+
+#include <windows.h>
+
+#include <chrono>
+#else
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace {
 
@@ -70,14 +79,18 @@ struct Child {
       : arguments(std::move(arguments_)), directory(std::move(directory_)) {}
 
   std::vector<std::string> arguments;
-  fs::path directory;                     // where it starts
+  fs::path directory; // where it starts
+#ifndef _WIN32
   std::vector<std::string> descent;       // then, one by one, relative steps further down
   bool remove_start_directory = false;    // and that directory removed under it
   std::optional<rlim_t> descriptor_limit; // open files allowed
   std::optional<rlim_t> memory_limit;     // bytes of address space allowed
   bool unprivileged = false;              // run as nobody, so permissions hold
-  std::string binary;                     // the program to run, when not the one under test itself
+#endif
+  std::string binary; // the program to run, when not the one under test itself
 };
+
+#ifndef _WIN32
 
 // Whether a child can become nobody, as the permission tests need when they
 // run with privileges.
@@ -99,6 +112,14 @@ bool can_run_unprivileged(const std::string& path) {
   int status = 0;
   return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
+
+// Directories in the records are written in the system's own form.
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
 
 class TreelistProgram : public ::testing::Test {
 protected:
@@ -106,13 +127,29 @@ protected:
     const char* binary = std::getenv("TREELIST_BINARY");
     ASSERT_NE(binary, nullptr) << "TREELIST_BINARY names the program under test";
     binary_ = binary;
+#ifdef _WIN32
+    base_ = platform_testing::temporary_folder("treelist_test_");
+#else
     char pattern[] = "/tmp/treelist_test_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     base_ = fs::canonical(pattern);
+#endif
     root_ = base_ / "root";
     fs::create_directory(root_);
   }
 
+#ifdef _WIN32
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(base_, ignored);
+  }
+
+  static void set_time(const fs::path& path, std::time_t when) {
+    std::error_code error;
+    fs::last_write_time(path, fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(when)), error);
+    ASSERT_FALSE(error) << path << ": " << error.message();
+  }
+#else
   void TearDown() override { remove_tree(base_); }
 
   // Removes by descriptor, since some trees here are too deep for paths.
@@ -156,6 +193,7 @@ protected:
     timespec times[2] = {{when, 0}, {when, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
   }
+#endif
 
   void make_file(const fs::path& relative, std::uint64_t size, std::time_t when = k1992) {
     fs::path path = root_ / relative;
@@ -168,6 +206,7 @@ protected:
     set_time(path, when);
   }
 
+#ifndef _WIN32
   // `depth` directories named `name`, one inside the other, below `top`, with
   // one file at the bottom; built by descriptor, as the path may outgrow PATH_MAX.
   static void make_chain(const fs::path& top, int depth, const std::string& name) {
@@ -183,21 +222,24 @@ protected:
     int file = openat(fd, "bottom.txt", O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(file, 0);
     close(file);
-    timespec times[2] = {{k1992, 0}, {k1992, 0}};
+    timespec times[2] = {{k1992, 0}, { k1992, 0 }};
     utimensat(fd, "bottom.txt", times, 0);
     close(fd);
   }
+#endif
 
   Result run(const Child& child) {
     platform_testing::ChildSetup setup;
     setup.program = child.binary.empty() ? binary_ : child.binary;
     setup.arguments = child.arguments;
     setup.directory = child.directory.string();
+#ifndef _WIN32
     setup.descent = child.descent;
     setup.remove_start_directory = child.remove_start_directory;
     setup.descriptor_limit = child.descriptor_limit;
     setup.memory_limit = child.memory_limit;
     setup.unprivileged = child.unprivileged;
+#endif
     platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
     EXPECT_EQ(outcome.signal, 0) << "the program must not crash";
     EXPECT_NE(outcome.exit_code, platform_testing::kChildNotStarted) << "the child could not be set up";
@@ -258,7 +300,7 @@ void expect_depth_first_order(const std::vector<std::string>& records) {
     std::string ancestor = current;
     while (!ancestor.empty() && directory.rfind(ancestor, 0) != 0) {
       finished.push_back(ancestor);
-      std::size_t cut = ancestor.find_last_of('/', ancestor.size() - 2);
+      std::size_t cut = ancestor.find_last_of(kSeparator, ancestor.size() - 2);
       ancestor = cut == std::string::npos ? "" : ancestor.substr(0, cut + 1);
     }
     EXPECT_TRUE(std::find(finished.begin(), finished.end(), directory) == finished.end())
@@ -280,9 +322,20 @@ protected:
     make_file("archive.tar.gz", 20, k2010);
     make_file("noext", 0, k1970);
     make_file(".bashrc", 3);
-    make_file("say \"hi\", ok.txt", 1);
     make_file("big.bin", 3221225472u, k2010);
     make_file("future.dat", 1, k2150);
+#ifdef _WIN32
+    // Names there cannot hold a double quote; they compare without regard to
+    // case, so LIST.CSV would be the listing itself; FIFOs and links are POSIX's.
+    make_file("sub/a.c", 10);
+    make_file("sub/list.csv", 2);
+    make_file("sub/deep/notes", 0, k2000);
+    make_file("OLD.DIR/f.txt", 4);
+    make_file(".git/config", 8);
+    ASSERT_NE(::SetFileAttributesW((root_ / ".git").wstring().c_str(), FILE_ATTRIBUTE_HIDDEN), 0);
+    fs::create_directory(root_ / "empty");
+#else
+    make_file("say \"hi\", ok.txt", 1);
     make_file("LIST.CSV", 9);
     ASSERT_EQ(mkfifo((root_ / "pipe").c_str(), 0600), 0);
     set_time(root_ / "pipe", k1992);
@@ -299,9 +352,27 @@ protected:
     make_file(".git/config", 8);
     fs::create_directory(root_ / "empty");
     fs::create_directory_symlink("sub", root_ / "lsub");
+#endif
   }
 
   // The records of the search root's own files in a listing named list.csv.
+#ifdef _WIN32
+  const std::vector<std::string> root_records = {
+      R"(,"","Readme","txt",06/18/92,5)",
+      R"(,"","Archive","tar.gz",03/04/110,20)",
+      R"(,"","Noext","",01/01/80,0)",
+      R"(,"",".bashrc","",06/18/92,3)",
+      R"(,"","Big","bin",03/04/110,3221225472)",
+      R"(,"","Future","dat",12/31/207,1)",
+  };
+  // The hidden .git is not entered.
+  const std::vector<std::string> tree_records = {
+      R"(,"sub\","A","c",06/18/92,10)",
+      R"(,"sub\","List","csv",06/18/92,2)",
+      R"(,"sub\deep\","Notes","",01/05/100,0)",
+      R"(,"OLD.DIR\","F","txt",06/18/92,4)",
+  };
+#else
   const std::vector<std::string> root_records = {
       R"(,"","Readme","txt",06/18/92,5)",
       R"(,"","Archive","tar.gz",03/04/110,20)",
@@ -322,6 +393,7 @@ protected:
       R"(,"sub/deep/","Notes","",01/05/100,0)",
       R"(,"OLD.DIR/","F","txt",06/18/92,4)",
   };
+#endif
 };
 
 TEST_F(ListingTree, WholeTreeListsEveryFileOnceInDepthFirstOrder) {
@@ -361,11 +433,20 @@ TEST_F(ListingTree, EveryFormOfTheSearchPathGivesTheSameRoot) {
   Result reference = run_in_root({"1", (base_ / "expected.csv").string(), "sub"});
   ASSERT_EQ(reference.code, 0);
   std::string expected = read_file(base_ / "expected.csv");
+#ifdef _WIN32
+  expect_bytes(sorted_text(records_of(expected)),
+               sorted_text({R"(,"","A","c",06/18/92,10)", R"(,"","List","csv",06/18/92,2)",
+                            R"(,"deep\","Notes","",01/05/100,0)"}),
+               "the records of sub");
+  const std::string forms[] = {"sub/",           "./sub//", "sub/deep/..",           "sub\\deep\\..\\",
+                               "OLD.DIR/../sub", "SUB",     (root_ / "sub").string()};
+#else
   expect_bytes(sorted_text(records_of(expected)),
                sorted_text({R"(,"","A","c",06/18/92,10)", R"(,"","List","csv",06/18/92,2)",
                             R"(,"deep/","Notes","",01/05/100,0)"}),
                "the records of sub");
   const std::string forms[] = {"sub/", "./sub//", "sub/deep/..", "lsub", (root_ / "lsub").string(), "OLD.DIR/../sub"};
+#endif
   for (const std::string& form : forms) {
     Result result = run_in_root({"1", (base_ / "again.csv").string(), form});
     EXPECT_EQ(result.code, 0) << form;
@@ -383,6 +464,15 @@ TEST_F(ListingTree, TheOutputFileIsLeftOutUnderAnyNameAndOnlyItself) {
     std::string leftout; // how its record would begin
     std::size_t others;  // records of other files that begin so
   };
+#ifdef _WIN32
+  // Links and names that differ only in case: the attribute tests cover
+  // the other names of one file there.
+  const Case cases[] = {
+      {"a long name that the path split would cut", "a_rather_long_listing_name.records",
+       R"(,"","A_rather_long_listing_name","records",)", 0},
+      {"in a subdirectory of the search root", "sub/deep/out.csv", R"(,"sub\deep\","Out","csv",)", 0},
+  };
+#else
   const Case cases[] = {
       {"a long name that the path split would cut", "a_rather_long_listing_name.records",
        R"(,"","A_rather_long_listing_name","records",)", 0},
@@ -390,6 +480,7 @@ TEST_F(ListingTree, TheOutputFileIsLeftOutUnderAnyNameAndOnlyItself) {
       {"reached through a link to its directory", "lsub/out.csv", R"(,"sub/","Out","csv",)", 0},
       {"beside a file whose name differs only in case", "list.csv", R"(,"","List","csv",)", 1},
   };
+#endif
   for (const Case& c : cases) {
     Result result = run_in_root({"1", c.outfile, root_.string()});
     EXPECT_EQ(result.code, 0) << c.what;
@@ -469,15 +560,22 @@ TEST_F(TreelistProgram, ArgumentChecksAndTheirSideEffects) {
 }
 
 TEST_F(TreelistProgram, TheDeleteAfterAnErrorSparesWhatTheRunDidNotCreate) {
+#ifdef _WIN32
+  GTEST_SKIP() << "devices such as /dev/null are POSIX files";
+#else
   Result result = run_in_root({"1", "/dev/null", "no-such-dir"});
   EXPECT_EQ(result.code, 1);
   expect_bytes(result.err, "*ERROR* Search path unknown\r\n", "stderr");
   struct stat status {};
   ASSERT_EQ(lstat("/dev/null", &status), 0) << "/dev/null is still there";
   EXPECT_TRUE(S_ISCHR(status.st_mode));
+#endif
 }
 
 TEST_F(TreelistProgram, AFailedWriteIsAnError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a device that is always full is POSIX's /dev/full";
+#else
   if (!fs::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full on this machine";
   }
@@ -488,6 +586,7 @@ TEST_F(TreelistProgram, AFailedWriteIsAnError) {
   struct stat status {};
   ASSERT_EQ(lstat("/dev/full", &status), 0) << "/dev/full is still there";
   EXPECT_TRUE(S_ISCHR(status.st_mode));
+#endif
 }
 
 TEST_F(TreelistProgram, AnEmptyDirectoryGivesAnEmptyListing) {
@@ -502,13 +601,33 @@ TEST_F(TreelistProgram, AnEmptyDirectoryGivesAnEmptyListing) {
 // A line feed in a file or directory name is data of its quoted field, not
 // the end of a record, so it is not turned into CR LF.
 TEST_F(TreelistProgram, LineBreaksInNamesStayTheBytesTheyAre) {
+#ifdef _WIN32
+  GTEST_SKIP() << "names there cannot hold a line feed";
+#else
   make_file("two\nlines/a\nb.t\nt", 2);
   Result result = run_in_root({"1", (base_ / "out.csv").string()});
   EXPECT_EQ(result.code, 0);
   expect_bytes(read_file(base_ / "out.csv"), ",\"two\nlines/\",\"A\nb\",\"t\nt\",06/18/92,2\r\n", "listing");
+#endif
 }
 
 TEST_F(TreelistProgram, PathsPastTheSystemsLimitAreRefusedAndTheListingDeleted) {
+#ifdef _WIN32
+  // The limit there is 259 bytes of path; a process cannot start in a
+  // directory past it, so only the walk meets it.
+  std::string name(150, 'd');
+  make_file(fs::path(name) / name / "bottom.txt", 0);
+  make_file("top.txt", 1);
+
+  Result deep = run_in_root({"1", "out.csv"});
+  EXPECT_EQ(deep.code, 1);
+  expect_bytes(deep.err, "*ERROR* Path too long\r\n", "a tree too deep for its paths");
+  EXPECT_FALSE(fs::exists(root_ / "out.csv"));
+
+  Result shallow = run_in_root({"0", "out.csv"});
+  EXPECT_EQ(shallow.code, 0) << "the root's own files have short paths";
+  expect_bytes(read_file(root_ / "out.csv"), ",\"\",\"Top\",\"txt\",06/18/92,1\r\n", "mode 0 listing");
+#else
   std::string name(200, 'd');
   make_chain(root_, 25, name); // 25 levels of 201 characters: past 4096
   make_file("top.txt", 1);
@@ -528,8 +647,10 @@ TEST_F(TreelistProgram, PathsPastTheSystemsLimitAreRefusedAndTheListingDeleted) 
   EXPECT_EQ(below.code, 1);
   expect_bytes(below.err, "*ERROR* Path too long\r\n", "a start directory past the limit");
   EXPECT_FALSE(fs::exists(base_ / "deep.csv"));
+#endif
 }
 
+#ifndef _WIN32
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
@@ -567,8 +688,12 @@ std::vector<std::string> make_forked_chain(const fs::path& top, int depth) {
   }
   return records;
 }
+#endif
 
 TEST_F(TreelistProgram, RunningShortOfDescriptorsCostsNoRecords) {
+#ifdef _WIN32
+  GTEST_SKIP() << "descriptor limits are POSIX resource limits";
+#else
   std::vector<std::string> expected = make_forked_chain(root_, 40);
   // The lowest limits leave no descriptor for the walk at all, or none for
   // one level below the root: those runs end with the one error that says
@@ -596,9 +721,13 @@ TEST_F(TreelistProgram, RunningShortOfDescriptorsCostsNoRecords) {
     fs::remove(base_ / "out.csv");
   }
   EXPECT_TRUE(completed) << "forty levels need no descriptor each";
+#endif
 }
 
 TEST_F(TreelistProgram, AChainAsDeepAsPathsAllowIsListedWithFewDescriptorsAndLittleMemory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "descriptor and memory limits are POSIX resource limits";
+#else
   if (kAddressSanitizer) {
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the 64 MiB this run allows";
   }
@@ -627,9 +756,13 @@ TEST_F(TreelistProgram, AChainAsDeepAsPathsAllowIsListedWithFewDescriptorsAndLit
   expect_bytes(result.err, "", "stderr");
   expect_bytes(read_file(base_ / "out.csv"), ",\"" + deepest + "\",\"Bottom\",\"txt\",06/18/92,0\r\n",
                std::to_string(depth) + " levels, no part of the path cut");
+#endif
 }
 
 TEST_F(TreelistProgram, AnOutputFileThatAnotherRunHoldsIsLeftAsItWas) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the lock taken here is flock; the attribute tests hold one with LockFileEx";
+#else
   struct Case {
     const char* what;
     std::string outfile;
@@ -654,9 +787,13 @@ TEST_F(TreelistProgram, AnOutputFileThatAnotherRunHoldsIsLeftAsItWas) {
     expect_bytes(result.err, c.err, c.what);
   }
   expect_bytes(read_file(held), "another run's listing", "the held file");
+#endif
 }
 
 TEST_F(TreelistProgram, AnOutputNameThatIsALinkGoesAfterAnErrorAndWhatItLeadsToStays) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links and devices are POSIX's here";
+#else
   struct Case {
     const char* what;
     std::string target; // of the link out.csv
@@ -683,9 +820,13 @@ TEST_F(TreelistProgram, AnOutputNameThatIsALinkGoesAfterAnErrorAndWhatItLeadsToS
     }
     fs::remove(root_ / "out.csv");
   }
+#endif
 }
 
 TEST_F(TreelistProgram, AStartDirectoryThatIsGoneIsAnError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the directory a process runs in cannot be removed there";
+#else
   fs::create_directory(root_ / "gone");
   Child child{{"1", (base_ / "out.csv").string(), root_.string()}, root_ / "gone"};
   child.remove_start_directory = true;
@@ -693,9 +834,13 @@ TEST_F(TreelistProgram, AStartDirectoryThatIsGoneIsAnError) {
   EXPECT_EQ(result.code, 1);
   expect_bytes(result.err, "*ERROR* Current directory unknown\r\n", "stderr");
   EXPECT_FALSE(fs::exists(base_ / "out.csv")) << "nothing is created";
+#endif
 }
 
 TEST_F(TreelistProgram, UnreadableDirectories) {
+#ifdef _WIN32
+  GTEST_SKIP() << "permissions bind through dropped privileges, which are POSIX's";
+#else
   // Permissions bind only a user without privileges; the child runs as one.
   fs::permissions(base_, fs::perms::all);
   fs::permissions(root_, fs::perms::all);
@@ -730,6 +875,7 @@ TEST_F(TreelistProgram, UnreadableDirectories) {
   EXPECT_EQ(refused.code, 1);
   expect_bytes(refused.err, "*ERROR* Search path unreadable\r\n", "a search root that cannot be read");
   EXPECT_FALSE(fs::exists(root_ / "out.csv"));
+#endif
 }
 
 } // namespace
