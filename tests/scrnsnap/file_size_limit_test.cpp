@@ -5,13 +5,13 @@
 
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
+#include "platform_testing/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
@@ -39,44 +39,23 @@ protected:
   }
   void TearDown() override { fs::remove_all(directory_); }
 
-  ChildOutcome run(std::optional<rlim_t> limit) {
-    ChildSetup setup = setup_;
-    setup.file_size_limit = limit;
-    return platform_testing::run_child(setup);
-  }
-
   fs::path directory_;
   ChildSetup setup_;
 };
 
 TEST_F(FileSizeLimit, BlocksPastTheLimitAreAWriteFailure) {
-  ChildOutcome free_run = run(std::nullopt);
+  ChildOutcome free_run = platform_testing::run_child(setup_);
   ASSERT_EQ(free_run.exit_code, 0) << free_run.err;
   const std::string blocks = platform_testing::read_file(setup_.output_path);
   ASSERT_GT(blocks.size(), 64u * 1024u) << "the blocks outgrow the output buffer";
 
-  struct Case {
-    const char* shows;
-    rlim_t limit;
-  };
-  const Case cases[] = {
-      {"no byte may be written", 0},
-      {"the limit falls in the middle of the blocks", blocks.size() / 2},
-      {"only the last line end is past the limit", blocks.size() - 1},
-      {"the blocks fill the limit exactly", blocks.size()},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shows);
-    ChildOutcome outcome = run(c.limit);
-    bool fits = c.limit >= blocks.size();
-    EXPECT_EQ(outcome.signal, 0) << "the run must not end by a signal";
-    EXPECT_EQ(outcome.exit_code, fits ? 0 : 1);
-    EXPECT_EQ(platform_testing::byte_difference(outcome.err, fits ? "" : "ERROR! Cannot write output!\r\n"), "");
-    EXPECT_EQ(
-        platform_testing::byte_difference(platform_testing::read_file(setup_.output_path), blocks.substr(0, c.limit)),
-        "")
-        << "the file holds the blocks up to the limit";
-  }
+  platform_testing::expect_file_size_limits(
+      setup_, blocks.size(), blocks.size() / 2, "ERROR! Cannot write output!\r\n", [&](std::uint64_t limit, bool) {
+        EXPECT_EQ(
+            platform_testing::byte_difference(platform_testing::read_file(setup_.output_path), blocks.substr(0, limit)),
+            "")
+            << "the file holds the blocks up to the limit";
+      });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // no cut listing is left behind; a listing that fits is written whole.
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
+#include "platform_testing/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
@@ -40,48 +40,27 @@ protected:
   }
   void TearDown() override { fs::remove_all(base_); }
 
-  ChildOutcome run(std::optional<rlim_t> limit) {
-    ChildSetup setup = setup_;
-    setup.file_size_limit = limit;
-    return platform_testing::run_child(setup);
-  }
-
   fs::path base_;
   std::string listing_;
   ChildSetup setup_;
 };
 
 TEST_F(FileSizeLimit, AListingPastTheLimitIsAWriteFailureAndLeavesNothing) {
-  ChildOutcome free_run = run(std::nullopt);
+  ChildOutcome free_run = platform_testing::run_child(setup_);
   ASSERT_EQ(free_run.exit_code, 0) << free_run.err;
   const std::string listing = platform_testing::read_file(listing_);
   ASSERT_GT(listing.size(), 64u * 1024u) << "the listing outgrows the output buffer";
 
-  struct Case {
-    const char* shows;
-    rlim_t limit;
-  };
-  const Case cases[] = {
-      {"no byte may be written", 0},
-      {"the limit falls in the middle of a record", listing.size() / 2 + 7},
-      {"only the last byte is past the limit", listing.size() - 1},
-      {"the listing fills the limit exactly", listing.size()},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shows);
-    ChildOutcome outcome = run(c.limit);
-    bool fits = c.limit >= listing.size();
-    EXPECT_EQ(outcome.signal, 0) << "the run must not end by a signal";
-    EXPECT_EQ(outcome.exit_code, fits ? 0 : 1);
-    EXPECT_EQ(platform_testing::byte_difference(
-                  outcome.err, fits ? "" : "*ERROR* Could not write output file <" + listing_ + ">\r\n"),
-              "");
-    if (fits) {
-      EXPECT_EQ(platform_testing::byte_difference(platform_testing::read_file(listing_), listing), "");
-    } else {
-      EXPECT_FALSE(fs::exists(listing_)) << "the cut listing is deleted";
-    }
-  }
+  // The middle of the listing falls inside a record.
+  platform_testing::expect_file_size_limits(
+      setup_, listing.size(), listing.size() / 2 + 7, "*ERROR* Could not write output file <" + listing_ + ">\r\n",
+      [&](std::uint64_t, bool fits) {
+        if (fits) {
+          EXPECT_EQ(platform_testing::byte_difference(platform_testing::read_file(listing_), listing), "");
+        } else {
+          EXPECT_FALSE(fs::exists(listing_)) << "the cut listing is deleted";
+        }
+      });
 }
 
 } // namespace
