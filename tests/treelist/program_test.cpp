@@ -617,19 +617,10 @@ TEST_F(TreelistProgram, PathsPastTheSystemsLimitAreRefusedAndTheListingDeleted) 
   // directory past it, so only the walk meets it.
   std::string name(150, 'd');
   make_file(fs::path(name) / name / "bottom.txt", 0);
-  make_file("top.txt", 1);
-
-  Result deep = run_in_root({"1", "out.csv"});
-  EXPECT_EQ(deep.code, 1);
-  expect_bytes(deep.err, "*ERROR* Path too long\r\n", "a tree too deep for its paths");
-  EXPECT_FALSE(fs::exists(root_ / "out.csv"));
-
-  Result shallow = run_in_root({"0", "out.csv"});
-  EXPECT_EQ(shallow.code, 0) << "the root's own files have short paths";
-  expect_bytes(read_file(root_ / "out.csv"), ",\"\",\"Top\",\"txt\",06/18/92,1\r\n", "mode 0 listing");
 #else
   std::string name(200, 'd');
   make_chain(root_, 25, name); // 25 levels of 201 characters: past 4096
+#endif
   make_file("top.txt", 1);
 
   Result deep = run_in_root({"1", "out.csv"});
@@ -641,6 +632,7 @@ TEST_F(TreelistProgram, PathsPastTheSystemsLimitAreRefusedAndTheListingDeleted) 
   EXPECT_EQ(shallow.code, 0) << "the root's own files have short paths";
   expect_bytes(read_file(root_ / "out.csv"), ",\"\",\"Top\",\"txt\",06/18/92,1\r\n", "mode 0 listing");
 
+#ifndef _WIN32
   Child started_deep{{"0", (base_ / "deep.csv").string()}, root_};
   started_deep.descent.assign(25, name);
   Result below = run(started_deep);
