@@ -5,6 +5,7 @@
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
 #include "platform_testing/file_size_limit.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,7 @@ protected:
   void SetUp() override {
     const char* binary = std::getenv("PAGINATE");
     ASSERT_NE(binary, nullptr) << "PAGINATE names the program under test";
-    char pattern[] = "/tmp/paginate_limit_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    directory_ = platform_testing::temporary_folder("paginate_limit_");
     // About 600 pages, several times the output buffer, so the limits below
     // fall on the first write, in the middle and on the last.
     std::ofstream input(directory_ / "listing.txt", std::ios::binary);

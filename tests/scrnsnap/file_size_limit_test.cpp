@@ -6,6 +6,7 @@
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
 #include "platform_testing/file_size_limit.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,7 @@ protected:
   void SetUp() override {
     const char* binary = std::getenv("SCRNSNAP");
     ASSERT_NE(binary, nullptr) << "SCRNSNAP names the program under test";
-    char pattern[] = "/tmp/scrnsnap_limit_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    directory_ = platform_testing::temporary_folder("scrnsnap_limit_");
     setup_.program = binary;
     // Every region 40 times: more than the output buffer holds.
     for (int copy = 0; copy < 40; ++copy) {

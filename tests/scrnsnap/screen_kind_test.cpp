@@ -6,6 +6,7 @@
 
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,7 @@ protected:
     const char* binary = std::getenv("SCRNSNAP");
     ASSERT_NE(binary, nullptr) << "SCRNSNAP names the program under test";
     binary_ = binary;
-    char pattern[] = "/tmp/scrnsnap_kind_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    directory_ = platform_testing::temporary_folder("scrnsnap_kind_");
   }
   void TearDown() override { fs::remove_all(directory_); }
 

@@ -5,6 +5,7 @@
 
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,7 @@ protected:
     const char* binary = std::getenv("SCRNSNAP");
     ASSERT_NE(binary, nullptr) << "SCRNSNAP names the program under test";
     binary_ = binary;
-    char pattern[] = "/tmp/scrnsnap_wide_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    directory_ = platform_testing::temporary_folder("scrnsnap_wide_");
   }
   void TearDown() override { fs::remove_all(directory_); }
 

@@ -4,6 +4,7 @@
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
 #include "platform_testing/file_size_limit.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,7 @@ protected:
   void SetUp() override {
     const char* binary = std::getenv("TREELIST_BINARY");
     ASSERT_NE(binary, nullptr) << "TREELIST_BINARY names the program under test";
-    char pattern[] = "/tmp/treelist_limit_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = pattern;
+    base_ = platform_testing::temporary_folder("treelist_limit_");
     // Records of about 60 bytes in two directories: a listing larger than the
     // output buffer.
     for (const char* directory : {"root/first", "root/second"}) {

@@ -3,6 +3,7 @@
 // (failing_fs.py). Skipped, with the reason, where FUSE, Python's FUSE
 // module or the right to mount is missing.
 #include "platform_testing/bytes.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,7 @@ protected:
     if (python.empty()) {
       GTEST_SKIP() << "no Python FUSE module (Debian: python3-fusepy)";
     }
-    char pattern[] = "/tmp/treelist_fuse_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = fs::canonical(pattern);
+    base_ = platform_testing::temporary_folder("treelist_fuse_");
     mount_ = base_ / "mnt";
     fs::create_directory(mount_);
 
