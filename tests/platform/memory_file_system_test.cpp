@@ -3,11 +3,13 @@
 // on both. Tests that run on the memory one can then trust what it says.
 #include "platform/file_system.h"
 #include "platform_testing/memory_file_system.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
@@ -23,9 +25,8 @@ using platform_testing::MemoryFileSystem;
 class MemoryAndHost : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/memory_fs_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = fs::canonical(pattern).string();
+    folder_.emplace("memory_fs_");
+    root_ = folder_->path().string();
     start_ = fs::current_path();
 
     std::ofstream(root_ + "/file.txt", std::ios::binary) << "12345";
@@ -54,7 +55,6 @@ protected:
   }
   void TearDown() override {
     fs::current_path(start_);
-    fs::remove_all(root_);
   }
 
   // The same call on both, for the caller to compare.
@@ -62,6 +62,7 @@ protected:
     return std::make_pair(call(platform::host_file_system()), call(static_cast<FileSystem&>(memory_)));
   }
 
+  std::optional<platform_testing::TemporaryFolder> folder_;
   std::string root_;
   fs::path start_;
   MemoryFileSystem memory_;

@@ -5,6 +5,7 @@
 #include "platform_testing/bytes.h"
 #include "platform_testing/memory_file_system.h"
 #include "platform_testing/memory_stream.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -301,9 +302,8 @@ TEST(Walk, OnTheHostTheDirectoryBeingDescendedFromIsNeverClosedEither) {
   namespace stdfs = std::filesystem;
   setenv("TZ", "UTC", 1);
   tzset();
-  char pattern[] = "/tmp/treelist_walk_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const stdfs::path root = stdfs::canonical(pattern);
+  const platform_testing::TemporaryFolder folder("treelist_walk_");
+  const stdfs::path& root = folder.path();
   const std::pair<const char*, int> files[] = {{"top", 1}, {"a/fa", 2}, {"a/b/fb", 3}, {"a/b/c/fc", 4}};
   for (const auto& [name, size] : files) {
     stdfs::path path = root / name;
@@ -357,7 +357,6 @@ TEST(Walk, OnTheHostTheDirectoryBeingDescendedFromIsNeverClosedEither) {
     close(next_free);
     EXPECT_EQ(next_free, lowest_free) << "every directory the walk opened is closed again";
   }
-  stdfs::remove_all(root);
 }
 #endif
 
