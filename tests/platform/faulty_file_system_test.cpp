@@ -22,9 +22,7 @@ protected:
     root_ = folder_.path();
     fs::create_directories(root_ / "sub");
   }
-  void TearDown() override {
-    fs::current_path(saved_);
-  }
+  void TearDown() override { fs::current_path(saved_); }
 
   // One of each call, in a fixed order; a call whose object a failure took
   // away is passed over. Gives, per call made, its operation and whether it worked.

@@ -40,9 +40,7 @@ protected:
     wchar_t here[MAX_PATH + 1];
     start_ = std::wstring(here, ::GetCurrentDirectoryW(MAX_PATH + 1, here));
   }
-  void TearDown() override {
-    ::SetCurrentDirectoryW(start_.c_str());
-  }
+  void TearDown() override { ::SetCurrentDirectoryW(start_.c_str()); }
 
   platform_testing::TemporaryFolder folder_{"DirForm"};
   fs::path base_;

@@ -9,9 +9,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -53,9 +53,7 @@ protected:
     memory_.add_link(root_ + "/to_deep", root_ + "/sub/deep");
     memory_.set_current_directory(root_);
   }
-  void TearDown() override {
-    fs::current_path(start_);
-  }
+  void TearDown() override { fs::current_path(start_); }
 
   // The same call on both, for the caller to compare.
   template <typename Call> auto on_both(Call call) {

@@ -12,6 +12,20 @@ namespace program_rows {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// {/} and {dir} in `bytes` spelled as given.
+std::string substituted(std::string bytes, const std::string& separator, const std::string& folder) {
+  for (const auto& [token, value] : {std::pair<std::string, std::string>{"{/}", separator}, {"{dir}", folder}}) {
+    for (std::size_t at = bytes.find(token); at != std::string::npos; at = bytes.find(token, at + value.size())) {
+      bytes.replace(at, token.size(), value);
+    }
+  }
+  return bytes;
+}
+
+} // namespace
+
 void Checks::fail(const std::string& what, const std::string& detail) {
   failed_ = true;
   report_ << "FAILED: " << what << "\n" << detail;
@@ -25,15 +39,6 @@ void Checks::expect_bytes(const std::string& what, const std::string& actual, co
   if (!difference.empty()) {
     fail(what, difference);
   }
-}
-
-std::string Checks::substituted(std::string bytes, const std::string& separator, const std::string& folder) const {
-  for (const auto& [token, value] : {std::pair<std::string, std::string>{"{/}", separator}, {"{dir}", folder}}) {
-    for (std::size_t at = bytes.find(token); at != std::string::npos; at = bytes.find(token, at + value.size())) {
-      bytes.replace(at, token.size(), value);
-    }
-  }
-  return bytes;
 }
 
 std::string Checks::bytes(const Text& text) {
@@ -77,7 +82,8 @@ bool Checks::build_tree(const fs::path& folder, const std::vector<Entry>& tree) 
     fs::create_directories(path.parent_path(), error);
     switch (entry.kind) {
     case Entry::Kind::kFile: {
-      std::string content = entry.size ? std::string(std::min<std::uint64_t>(*entry.size, 64), 'x') : bytes(entry.content);
+      std::string content =
+          entry.size ? std::string(std::min<std::uint64_t>(*entry.size, 64), 'x') : bytes(entry.content);
       std::ofstream(path, std::ios::binary) << content;
       if (entry.size && *entry.size > 64) {
         fs::resize_file(path, *entry.size, error); // sparse, so gigabytes cost nothing
@@ -111,8 +117,7 @@ bool Checks::build_tree(const fs::path& folder, const std::vector<Entry>& tree) 
     }
     // The emulated systems keep the hidden bit where Wine reads it; a
     // read-only file is one that nobody may write.
-    if (entry.hidden && spelling_.keeps_attributes &&
-        ::setxattr(path.c_str(), "user.DOSATTRIB", "0x2", 3, 0) != 0) {
+    if (entry.hidden && spelling_.keeps_attributes && ::setxattr(path.c_str(), "user.DOSATTRIB", "0x2", 3, 0) != 0) {
       return trouble(path, "hidden bit of");
     }
     if (entry.read_only) {
@@ -229,10 +234,11 @@ std::string depth_first_trouble(const std::vector<std::string>& records, char se
       ancestor = cut == std::string::npos ? "" : ancestor.substr(0, cut + 1);
     }
     if (std::find(finished.begin(), finished.end(), directory) != finished.end()) {
-      trouble += "records of " + directory + " come after the walk had left it\n";
+      trouble.append("records of ").append(directory).append(" come after the walk had left it\n");
     }
     if (current.rfind(directory, 0) == 0 && directory != current) {
-      trouble += "files of " + directory + " come after those of its subdirectory " + current + "\n";
+      trouble.append("files of ").append(directory).append(" come after those of its subdirectory ").append(current);
+      trouble += '\n';
     }
     current = directory;
   }

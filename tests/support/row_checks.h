@@ -27,7 +27,7 @@ public:
   // The bytes of `text` as the program's system spells them.
   std::string bytes(const Text& text);
   // The same, as a path relative to the run's folder on the host.
-  std::filesystem::path host_path(const Text& text);
+  static std::filesystem::path host_path(const Text& text);
 
   bool build_tree(const std::filesystem::path& folder, const std::vector<Entry>& tree);
   void outcome(const Row& row, const platform_testing::ChildOutcome& outcome);
@@ -39,7 +39,6 @@ public:
 private:
   void fail(const std::string& what, const std::string& detail = {});
   void expect_bytes(const std::string& what, const std::string& actual, const std::string& expected);
-  std::string substituted(std::string bytes, const std::string& separator, const std::string& folder) const;
 
   Spelling spelling_;
   bool failed_ = false;

@@ -76,12 +76,24 @@ std::vector<Word> split_words(const std::string& line) {
         }
         char e = line[at++];
         switch (e) {
-        case 'r': piece += '\r'; break;
-        case 'n': piece += '\n'; break;
-        case 't': piece += '\t'; break;
-        case 'a': piece += '\a'; break;
-        case 'f': piece += '\f'; break;
-        case '0': piece += '\0'; break;
+        case 'r':
+          piece += '\r';
+          break;
+        case 'n':
+          piece += '\n';
+          break;
+        case 't':
+          piece += '\t';
+          break;
+        case 'a':
+          piece += '\a';
+          break;
+        case 'f':
+          piece += '\f';
+          break;
+        case '0':
+          piece += '\0';
+          break;
         case 'x': {
           int high = at < line.size() ? hex_digit(line[at]) : -1;
           int low = at + 1 < line.size() ? hex_digit(line[at + 1]) : -1;
@@ -92,7 +104,9 @@ std::vector<Word> split_words(const std::string& line) {
           at += 2;
           break;
         }
-        default: piece += e; break;
+        default:
+          piece += e;
+          break;
         }
       }
       if (at >= line.size()) {
@@ -176,8 +190,8 @@ Entry entry(const std::vector<Word>& words) {
   }
   Entry e;
   const std::string& key = words[0].raw;
-  e.kind = key == "file" ? Entry::Kind::kFile
-           : key == "dir" ? Entry::Kind::kDirectory
+  e.kind = key == "file"   ? Entry::Kind::kFile
+           : key == "dir"  ? Entry::Kind::kDirectory
            : key == "link" ? Entry::Kind::kLink
                            : Entry::Kind::kFifo;
   e.name = words[1].text;
@@ -248,7 +262,7 @@ RowsFile read_rows(const std::string& path) {
       continue;
     }
     if (first > 2 && !lines.empty()) {
-      lines.back().second += " " + line.substr(first);
+      lines.back().second.append(1, ' ').append(line, first, std::string::npos);
     } else {
       lines.emplace_back(number, line);
     }

@@ -26,11 +26,11 @@ struct Entry {
   enum class Kind { kFile, kDirectory, kLink, kFifo };
   Kind kind = Kind::kFile;
   Text name;
-  Text content;                     // a file's bytes
+  Text content;                      // a file's bytes
   std::optional<std::uint64_t> size; // instead: this many bytes, sparse past the first 64
-  Text target;                      // a link's
+  Text target;                       // a link's
   std::optional<std::int64_t> mtime; // seconds since 1970 UTC
-  bool hidden = false;              // where the system keeps the attribute
+  bool hidden = false;               // where the system keeps the attribute
   bool read_only = false;
 };
 
@@ -49,8 +49,8 @@ struct Row {
   std::vector<Text> arguments;
   std::vector<Entry> tree;
   std::map<std::string, std::optional<Text>> environment; // nullopt: removed
-  Text start;                                               // the folder it starts in, below the run's
-  std::optional<std::string> output_path;                   // standard output onto this file
+  Text start;                                             // the folder it starts in, below the run's
+  std::optional<std::string> output_path;                 // standard output onto this file
   std::optional<Text> out;
   std::optional<Text> err;
   int exit_code = 0;

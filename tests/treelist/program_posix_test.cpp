@@ -51,9 +51,9 @@ struct Child {
       : arguments(std::move(arguments_)), directory(std::move(directory_)) {}
 
   std::vector<std::string> arguments;
-  fs::path directory;                    // where it starts
-  std::vector<std::string> descent;      // then, one by one, relative steps further down
-  bool remove_start_directory = false;   // and that directory removed under it
+  fs::path directory;                     // where it starts
+  std::vector<std::string> descent;       // then, one by one, relative steps further down
+  bool remove_start_directory = false;    // and that directory removed under it
   std::optional<rlim_t> descriptor_limit; // open files allowed
   std::optional<rlim_t> memory_limit;     // bytes of address space allowed
   bool unprivileged = false;              // run as nobody, so permissions hold

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 using namespace walk_chain;
