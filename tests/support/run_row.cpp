@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
     changes[name] = value ? std::optional<std::string>(checks.bytes(*value)) : std::nullopt;
   }
   setup.environment = platform_testing::own_environment_with(changes);
-  setup.directory = (folder.path() / checks.host_path(row->start)).string();
+  setup.directory = (folder.path() / Checks::host_path(row->start)).string();
   setup.output_path = row->output_path.value_or("");
   platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
 
