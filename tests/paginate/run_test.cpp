@@ -5,6 +5,7 @@
 #include "platform_testing/memory_file_system.h"
 #include "platform_testing/memory_stream.h"
 #include "platform_testing/temporary_folder.h"
+#include "usage_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -152,15 +153,7 @@ TEST_F(Run, UsageText) {
   Result result = run({}, fs_);
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "\r\n"
-                        "PAGINATE  Ver: 1.3\r\n"
-                        "A SURVEYOR companion program\r\n"
-                        "Companion program to the Paradox application \"SURVEYOR\"\r\n"
-                        "Compiled on Jun 18 1992 with a C++20 compiler\r\n"
-                        "\r\n"
-                        "Format text file to fit page of 80 columns by 60 lines\r\n"
-                        "\r\n"
-                        "Usage:  PAGINATE  Object_code  Filename  [\"File description\"]  [ > output]\r\n");
+  EXPECT_EQ(result.err, usage_texts::kPaginate);
 }
 
 // A read error is not the end of the file: the run fails with one line.
