@@ -140,7 +140,8 @@ TEST_F(ReadErrors, ASubdirectoryThatWillNotOpenFailsTheRunOnlyForAnInputOutputEr
     EXPECT_EQ(outcome.listing_left, c.code == 0) << what;
     if (c.code == 0) {
       std::string text = platform_testing::read_file((base_ / "out.csv").string());
-      EXPECT_EQ(text.find(below_root({"sub"})), std::string::npos) << "a subdirectory that cannot be read holds nothing to list";
+      EXPECT_EQ(text.find(below_root({"sub"})), std::string::npos)
+          << "a subdirectory that cannot be read holds nothing to list";
       EXPECT_NE(text.find("\"A\""), std::string::npos) << text;
       fs::remove(base_ / "out.csv");
     }
