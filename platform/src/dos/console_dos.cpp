@@ -8,7 +8,7 @@ namespace {
 class StandardSink final : public ByteSink {
 public:
   explicit StandardSink(std::uint16_t handle) : handle_(handle) {}
-  bool write(const char* data, std::size_t size) override { return dos::write_handle(handle_, data, size); }
+  bool write(const char* data, std::size_t size) override { return dos::write_fully(handle_, data, size); }
   // The handle belongs to the caller's shell and stays open for the exit.
   bool close() override { return true; }
 

@@ -68,8 +68,9 @@ std::string path_to_enter(std::string_view path) {
   return entered;
 }
 
-std::string stored_name(std::string_view file_name) {
-  PathParts parts = split_path(file_name, kDosPathLimits);
+std::string stored_name(std::string_view path) {
+  std::string_view last = path.substr(path.find_last_of("\\/:") + 1);
+  PathParts parts = split_path(last, kDosPathLimits);
   std::string name;
   for (char c : parts.name) {
     name += to_upper(c);

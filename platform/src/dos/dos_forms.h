@@ -36,10 +36,10 @@ std::string absolute_form(std::uint8_t drive, std::string_view below_root);
 // a bare drive "D:" is that drive's current directory, "D:.".
 std::string path_to_enter(std::string_view path);
 
-// The name under which the system keeps a file created as `file_name` (the
-// last part of a path): the name cut to 8 and the extension to 3 characters,
+// The name under which the system keeps a file created as `path`, from the
+// path's last part: the name cut to 8 and the extension to 3 characters,
 // upper case, NAME.EXT or NAME.
-std::string stored_name(std::string_view file_name);
+std::string stored_name(std::string_view path);
 
 // What tells one file from another where a file has no number of its own:
 // the absolute form of its directory, ending in a backslash, and its stored

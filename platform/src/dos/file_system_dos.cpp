@@ -39,7 +39,7 @@ struct OpenOutput {
   bool open = false;
   std::uint16_t handle = 0;
   FileId id;
-  std::array<char, 128> path{};  // as given, for the delete
+  std::array<char, 128> path{}; // as given, for the delete
   std::array<char, 96> place{}; // absolute directory form and stored name
 };
 constexpr std::size_t kOutputSlots = 2;
@@ -96,7 +96,7 @@ public:
   DosOutputFile& operator=(const DosOutputFile&) = delete;
 
   bool write(const char* data, std::size_t size) override {
-    return slot_.open && dos::write_handle(slot_.handle, data, size);
+    return slot_.open && dos::write_fully(slot_.handle, data, size);
   }
   // Closed once; a file that the delete closed already has nothing to lose.
   bool close() override {

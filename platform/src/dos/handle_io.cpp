@@ -23,7 +23,7 @@ std::ptrdiff_t read_handle(std::uint16_t handle, char* buffer, std::size_t size)
   return r.ax;
 }
 
-bool write_handle(std::uint16_t handle, const char* data, std::size_t size) {
+bool write_fully(std::uint16_t handle, const char* data, std::size_t size) {
   while (size > 0) {
     Registers r;
     r.ax = 0x4000;

@@ -14,7 +14,7 @@ inline constexpr std::uint16_t kStandardError = 2;
 std::ptrdiff_t read_handle(std::uint16_t handle, char* buffer, std::size_t size);
 // Writes all bytes to a handle (40h); a write that takes fewer bytes than it
 // was given (a full disk) fails.
-bool write_handle(std::uint16_t handle, const char* data, std::size_t size);
+bool write_fully(std::uint16_t handle, const char* data, std::size_t size);
 // Closes a handle (3Eh); false when the system reports the close failed,
 // which for a file means its directory entry may not have been written.
 bool close_handle(std::uint16_t handle);
