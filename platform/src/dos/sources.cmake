@@ -1,0 +1,14 @@
+# The MS-DOS backend: the run time that a DOS program without a C library
+# needs (runtime/), and the services through INT 21h and INT 10h.
+target_sources(platform PRIVATE
+  src/dos/runtime/allocation_failed.cpp
+  src/dos/runtime/arena.cpp
+  src/dos/runtime/bit_counts.cpp
+  src/dos/runtime/library_faults.cpp
+  src/dos/runtime/long_division.cpp
+  src/dos/runtime/memory_functions.cpp
+  src/dos/runtime/start.cpp
+)
+# The memory functions must not be compiled back into calls of themselves.
+set_source_files_properties(src/dos/runtime/memory_functions.cpp PROPERTIES
+  COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
