@@ -1,7 +1,7 @@
 #include "platform/environment.h"
 
 #include "dos_call.h"
-#include "psp.h"
+#include "runtime/runtime.h"
 
 #include <string_view>
 

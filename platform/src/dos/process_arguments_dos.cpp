@@ -2,7 +2,7 @@
 
 #include "dos_call.h"
 #include "dos_forms.h"
-#include "psp.h"
+#include "runtime/runtime.h"
 
 #include <array>
 
