@@ -1,3 +1,5 @@
 #include "paginate.h"
 
-int main(int argc, char** argv) { return platform::run_main(argc, argv, paginate::run, paginate::kOutputBufferSize); }
+int main(int argc, char** argv) {
+  return platform::run_main(argc, argv, paginate::run, platform::bulk_output_buffer_size());
+}

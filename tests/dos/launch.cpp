@@ -239,8 +239,8 @@ int main(int /*argc*/, char** /*argv*/) {
   close_file(error);
 
   const std::uint16_t segment = data_segment();
-  ExecBlock block{0, offset_of(tail_block.data()), segment, offset_of(fcb.data()), segment, offset_of(fcb.data()),
-                  segment};
+  ExecBlock block{0,       offset_of(tail_block.data()), segment, offset_of(fcb.data()),
+                  segment, offset_of(fcb.data()),        segment};
   std::uint32_t failure = dos_exec(offset_of(program.c_str()), offset_of(&block));
 
   for (std::uint16_t handle = 0; handle < 3; ++handle) {

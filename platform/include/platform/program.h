@@ -36,6 +36,6 @@ using ProgramRun = int (*)(const Arguments& arguments, Io& io);
 // program's own job, since each program reports that failure in its own words.
 // A program that writes much more than it reads may ask for a larger buffer of
 // standard output, so that it hands the system fewer and larger writes.
-int run_main(int argc, const char* const* argv, ProgramRun run, std::size_t output_buffer_size = kStreamBufferSize);
+int run_main(int argc, const char* const* argv, ProgramRun run, std::size_t output_buffer_size = stream_buffer_size());
 
 } // namespace platform
