@@ -40,7 +40,7 @@ std::string padded_number(std::uint64_t value, std::size_t width, char fill) {
 } // namespace
 
 std::string normalised_path(std::string_view file_name) {
-  platform::PathParts parts = platform::split_path(file_name);
+  platform::PathParts parts = platform::split_path(file_name, platform::kDosNameStyle);
   parts.drive = platform::lower(parts.drive);
   parts.directory = platform::lower(parts.directory);
   parts.name = platform::capitalized(parts.name);

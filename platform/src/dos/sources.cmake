@@ -9,6 +9,7 @@ target_sources(platform PRIVATE
   src/dos/runtime/memory_functions.cpp
   src/dos/runtime/start.cpp
   src/dos/console_dos.cpp
+  src/dos/decimal_dos.cpp
   src/dos/dos_forms.cpp
   src/dos/dos_services.cpp
   src/dos/environment_dos.cpp

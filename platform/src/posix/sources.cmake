@@ -1,6 +1,7 @@
 # The POSIX backend (Linux).
 target_sources(platform PRIVATE
   src/posix/console_posix.cpp
+  src/posix/decimal_posix.cpp
   src/posix/environment_posix.cpp
   src/posix/fd_stream.cpp
   src/posix/file_system_posix.cpp
