@@ -70,7 +70,7 @@ std::string path_to_enter(std::string_view path) {
 
 std::string stored_name(std::string_view path) {
   std::string_view last = path.substr(path.find_last_of("\\/:") + 1);
-  PathParts parts = split_path(last, kDosPathLimits);
+  PathParts parts = split_path(last, kDosPathStyle);
   std::string name;
   for (char c : parts.name) {
     name += to_upper(c);

@@ -11,9 +11,6 @@
 
 namespace platform::dos {
 
-// The longest absolute form of a current directory ("C:\" and 76 more) and
-// the longest path the system takes in its calls.
-inline constexpr std::size_t kDirectoryFormLimit = 79;
 // The system writes a drive's current directory, without drive and leading
 // backslash, into 64 bytes.
 inline constexpr std::size_t kDriveDirectoryBytes = 64;

@@ -315,9 +315,9 @@ public:
     return DosDirectory::open(std::move(directory));
   }
 
-  std::size_t path_limit() const override { return dos::kDirectoryFormLimit; }
-  char separator() const override { return '\\'; }
-  bool has_drives() const override { return true; }
+  // The system's own forms and limits: 8.3 names, paths of 80, directories
+  // of 65, current directories of 79.
+  PathStyle style() const override { return kDosPathStyle; }
 
 private:
   static OpenOutput* free_slot() {
@@ -333,7 +333,7 @@ private:
   // the name the system stores the file under; none when the directory
   // cannot be reached.
   std::optional<std::string> place_of(const std::string& path) {
-    PathParts parts = split_path(path);
+    PathParts parts = split_path(path, kDosNameStyle);
     std::string directory = parts.drive + parts.directory;
     DirectoryResolution reached = resolve_directory(directory);
     if (!reached.path) {

@@ -10,6 +10,7 @@ target_sources(platform PRIVATE
   src/dos/runtime/start.cpp
   src/dos/buffer_sizes_dos.cpp
   src/dos/console_dos.cpp
+  src/dos/decimal_dos.cpp
   src/dos/dos_forms.cpp
   src/dos/dos_services.cpp
   src/dos/environment_dos.cpp
