@@ -70,11 +70,23 @@ struct NamePlace {
   std::string aside;
 };
 
-// The name's directory and last part; false when the directory cannot be held.
+void close_quietly(int& fd) {
+  if (fd >= 0) {
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+// The name's directory and last part; false when the directory cannot be
+// held. A path that ends in "/" names no file, and its opening fails as it
+// always did.
 bool prepare_place(const std::string& path, NamePlace& place) {
   std::size_t slash = path.rfind('/');
   std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   place.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (place.name.empty()) {
+    return true;
+  }
   // Unique among the running processes, and among the outputs of this one.
   static unsigned opened = 0;
   place.aside = ".discard-" + std::to_string(::getpid()) + "-" + std::to_string(++opened);
@@ -144,13 +156,6 @@ public:
   }
 
 private:
-  static void close_quietly(int& fd) {
-    if (fd >= 0) {
-      ::close(fd);
-      fd = -1;
-    }
-  }
-
   bool is_this_file(const char* name) const {
     struct stat status {};
     return ::fstatat(place_.directory, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
@@ -433,7 +438,7 @@ public:
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
       OpenFailure failure = failure_of(errno);
-      ::close(place.directory);
+      close_quietly(place.directory);
       return OutputOpening{nullptr, failure};
     }
     struct stat status {};
@@ -449,7 +454,7 @@ public:
     }
     if (failure != OpenFailure::kNone) {
       ::close(fd);
-      ::close(place.directory);
+      close_quietly(place.directory);
       return OutputOpening{nullptr, failure};
     }
     file->adopt(fd, id_of(status), S_ISREG(status.st_mode), std::move(place));
@@ -488,7 +493,12 @@ public:
     return result;
   }
 
-  std::size_t path_limit() const override { return PATH_MAX - 1; }
+  PathStyle style() const override {
+    // The system's calls take PATH_MAX bytes with the terminating NUL; a
+    // directory, a name or an extension is bounded only by the path.
+    constexpr std::size_t kPath = PATH_MAX - 1;
+    return {'/', false, {kPath, kNoLimit, kNoLimit, kNoLimit, kPath}};
+  }
 
   DirectoryOpening open_directory(const std::string& path) override {
     return PosixDirectory::adopt(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
