@@ -135,6 +135,13 @@ int __cxa_atexit(Handler function, void* object,
   __builtin_unreachable();
 }
 
+// The end without the handlers of static objects, for a run cut short.
+[[noreturn]] void _Exit(int code) { // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+  auto request = static_cast<std::uint16_t>(0x4C00 | (code & 0xFF));
+  asm volatile("int $0x21" : : "a"(request));
+  __builtin_unreachable();
+}
+
 } // extern "C"
 
 namespace platform::dos {
