@@ -24,11 +24,13 @@ set(PLATFORM_BACKEND dos)
 # (stack protector, control-flow marks, position independence).
 set(CMAKE_CXX_FLAGS_INIT
   "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none -fno-threadsafe-statics -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -mincoming-stack-boundary=2")
-# Smallest code: every program must fit one 64 KiB code segment.
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os -DNDEBUG")
-set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "-Os -g -DNDEBUG")
-set(CMAKE_CXX_FLAGS_DEBUG_INIT "-Os -g")
+# Smallest code in every configuration: each program must fit one 64 KiB
+# code segment. Set as cache entries, since CMake adds its own -O level to
+# the _INIT values of a configuration.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags of Release builds")
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Os -DNDEBUG" CACHE STRING "Flags of MinSizeRel builds")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-Os -g -DNDEBUG" CACHE STRING "Flags of RelWithDebInfo builds")
+set(CMAKE_CXX_FLAGS_DEBUG "-Os -g" CACHE STRING "Flags of Debug builds")
 # Only the host's tools run here; nothing is looked up in a target root.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 

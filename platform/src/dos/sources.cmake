@@ -8,6 +8,7 @@ target_sources(platform PRIVATE
   src/dos/runtime/long_division.cpp
   src/dos/runtime/memory_functions.cpp
   src/dos/runtime/start.cpp
+  src/dos/buffer_sizes_dos.cpp
   src/dos/console_dos.cpp
   src/dos/decimal_dos.cpp
   src/dos/dos_forms.cpp

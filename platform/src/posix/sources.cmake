@@ -1,5 +1,6 @@
 # The POSIX backend (Linux).
 target_sources(platform PRIVATE
+  src/posix/buffer_sizes_posix.cpp
   src/posix/console_posix.cpp
   src/posix/decimal_posix.cpp
   src/posix/environment_posix.cpp

@@ -1,5 +1,6 @@
 # The Windows backend (mingw-w64).
 target_sources(platform PRIVATE
+  src/win32/buffer_sizes_win32.cpp
   src/win32/console_win32.cpp
   src/win32/decimal_win32.cpp
   src/win32/directory_form.cpp

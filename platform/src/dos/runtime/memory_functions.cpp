@@ -22,10 +22,7 @@ void* memmove(void* destination, const void* source, std::size_t size) {
   void* start = destination;
   char* last_destination = static_cast<char*>(destination) + size - 1;
   const char* last_source = static_cast<const char*>(source) + size - 1;
-  asm volatile("std\n\taddr32 rep movsb\n\tcld"
-               : "+D"(last_destination), "+S"(last_source), "+c"(size)
-               :
-               : "memory");
+  asm volatile("std\n\taddr32 rep movsb\n\tcld" : "+D"(last_destination), "+S"(last_source), "+c"(size) : : "memory");
   return start;
 }
 

@@ -116,7 +116,8 @@ void dos_run_constructors() {
   }
 }
 
-int __cxa_atexit(Handler function, void* object, void* /*module*/) { // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+int __cxa_atexit(Handler function, void* object,
+                 void* /*module*/) { // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
   if (exit_handler_count == kExitHandlerLimit) {
     return -1;
   }
