@@ -2,7 +2,6 @@
 
 #include "platform/dos_path.h"
 
-#include "break_cleanup.h"
 #include "dos_call.h"
 #include "dos_forms.h"
 #include "dos_services.h"
@@ -63,16 +62,6 @@ bool copy_text(std::string_view text, char* destination, std::size_t room) {
   return true;
 }
 
-// A file is closed before it is deleted: there is no lock to keep, and the
-// system writes a file's directory entry when it is closed, which must not
-// happen to an entry already removed.
-bool close_and_delete(OpenOutput& output, const char* path) {
-  output.open = false;
-  dos::close_handle(output.handle);
-  std::uint16_t error = 0;
-  return dos::delete_file(path, error);
-}
-
 class DosInputFile final : public InputFile {
 public:
   DosInputFile(std::uint16_t handle, DosDate date) : handle_(handle), date_(date) {}
@@ -96,20 +85,43 @@ public:
   DosOutputFile& operator=(const DosOutputFile&) = delete;
 
   bool write(const char* data, std::size_t size) override {
-    return slot_.open && dos::write_fully(slot_.handle, data, size);
+    return slot_.open && !discarded_ && dos::write_fully(slot_.handle, data, size);
   }
-  // Closed once; a file that the delete closed already has nothing to lose.
+  // Closed once; a file that the discard closed already has nothing to lose.
   bool close() override {
     if (!slot_.open) {
       return true;
     }
     slot_.open = false;
-    return dos::close_handle(slot_.handle);
+    return dos::close_handle(slot_.handle) && !discarded_;
   }
   FileId id() const override { return slot_.id; }
 
+  // There is no lock to keep here, and the system writes a file's directory
+  // entry when the file is closed, which must not happen to an entry already
+  // removed: the file is emptied, closed, and only then deleted by the name
+  // it was created by. A device is left as it is.
+  void discard() noexcept override {
+    if (discarded_ || !slot_.open) {
+      discarded_ = true;
+      return;
+    }
+    discarded_ = true;
+    if (dos::is_device_id(slot_.id)) {
+      return;
+    }
+    dos::truncate_handle(slot_.handle);
+    slot_.open = false;
+    dos::close_handle(slot_.handle);
+    if (slot_.path[0] != '\0') {
+      std::uint16_t error = 0;
+      dos::delete_file(slot_.path.data(), error);
+    }
+  }
+
 private:
   OpenOutput& slot_;
+  bool discarded_ = false;
 };
 
 class DosFileSystem;
@@ -233,17 +245,19 @@ public:
       return OutputOpening{nullptr, failure_of(error)};
     }
     slot->handle = *handle;
-    slot->path[0] = slot->place[0] = '\0';
+    if (!copy_text(path, slot->path.data(), slot->path.size())) {
+      slot->path[0] = '\0'; // a name too long for the system to have taken whole; emptied, never deleted
+    }
+    slot->place[0] = '\0';
     if (dos::is_device(*handle)) {
       slot->id = dos::device_id(*handle);
-    } else if (place && copy_text(path, slot->path.data(), slot->path.size()) &&
-               copy_text(*place, slot->place.data(), slot->place.size())) {
+    } else if (place && copy_text(*place, slot->place.data(), slot->place.size())) {
       std::size_t name_begin = place->rfind('\\') + 1;
       slot->id = dos::place_id(std::string_view(*place).substr(0, name_begin), place->substr(name_begin));
     } else {
-      // A path the system took but that cannot be told from the entries of
-      // a search: never deleted, as a device is not.
+      // A file whose place cannot be told: an id that no entry of a search has.
       slot->id = dos::device_id(*handle);
+      slot->id.device = ~slot->id.device;
     }
     slot->open = true;
     return OutputOpening{std::move(file), OpenFailure::kNone};
@@ -283,28 +297,6 @@ public:
       return DirectoryResolution{std::nullopt, failure_of(error)};
     }
     return DirectoryResolution{dos::absolute_form(drive, *after), OpenFailure::kNone};
-  }
-
-  // Only a file this run created, known by its place, is removed; a device
-  // never is. Nothing is allocated for a file still open, which is what a
-  // run out of memory deletes.
-  bool delete_file(const std::string& path, const FileId& id) override {
-    if (dos::is_device_id(id)) {
-      return false;
-    }
-    if (OpenOutput* output = output_with(id)) {
-      return close_and_delete(*output, path.c_str());
-    }
-    std::optional<std::string> place = place_of(path);
-    if (!place) {
-      return false;
-    }
-    std::size_t name_begin = place->rfind('\\') + 1;
-    if (!(dos::place_id(std::string_view(*place).substr(0, name_begin), place->substr(name_begin)) == id)) {
-      return false;
-    }
-    std::uint16_t error = 0;
-    return dos::delete_file(path.c_str(), error);
   }
 
   DirectoryOpening open_directory(const std::string& path) override {
@@ -349,18 +341,6 @@ private:
 };
 
 } // namespace
-
-namespace dos {
-
-void discard_outputs_on_break() {
-  for (OpenOutput& output : open_outputs) {
-    if (output.open && !is_device_id(output.id)) {
-      close_and_delete(output, output.path.data());
-    }
-  }
-}
-
-} // namespace dos
 
 FileSystem& host_file_system() {
   static DosFileSystem file_system;

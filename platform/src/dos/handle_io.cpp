@@ -47,6 +47,19 @@ bool close_handle(std::uint16_t handle) {
   return call(r);
 }
 
+bool truncate_handle(std::uint16_t handle) {
+  Registers r;
+  r.ax = 0x4200;
+  r.bx = handle;
+  if (!call(r)) {
+    return false;
+  }
+  r = Registers{};
+  r.ax = 0x4000;
+  r.bx = handle;
+  return call(r);
+}
+
 bool is_device(std::uint16_t handle) {
   Registers r;
   r.ax = 0x4400;

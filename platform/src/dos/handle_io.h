@@ -18,6 +18,8 @@ bool write_fully(std::uint16_t handle, const char* data, std::size_t size);
 // Closes a handle (3Eh); false when the system reports the close failed,
 // which for a file means its directory entry may not have been written.
 bool close_handle(std::uint16_t handle);
+// Cuts an open file to 0 bytes: a write of nothing at its start (4200h, 40h).
+bool truncate_handle(std::uint16_t handle);
 // Whether the handle is a character device (IOCTL 4400h): NUL, CON, PRN ...
 bool is_device(std::uint16_t handle);
 
