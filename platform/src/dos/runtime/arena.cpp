@@ -32,12 +32,10 @@ bool arena_ready = false;
 std::new_handler installed_handler = nullptr;
 
 void prepare_arena() {
-  auto start = reinterpret_cast<std::uintptr_t>(__arena_start);
-  auto end = reinterpret_cast<std::uintptr_t>(__arena_end);
-  start = (start + kGrain - 1) / kGrain * kGrain;
-  end = end / kGrain * kGrain;
-  free_list = reinterpret_cast<Block*>(start);
-  free_list->size = end - start;
+  // The linker aligns both ends to 16 bytes, a multiple of the grain.
+  static_assert(16 % kGrain == 0);
+  free_list = reinterpret_cast<Block*>(__arena_start);
+  free_list->size = static_cast<std::size_t>(__arena_end - __arena_start);
   free_list->next = nullptr;
   arena_ready = true;
 }
