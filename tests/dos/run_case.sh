@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # One run of a DOS program in DOSBox against its expected bytes:
 #   run_case.sh RUNNER PROGRAM.EXE [--file FIXTURE]... [--date WHEN]
-#               [--out EXPECTED] [--err EXPECTED] [--code N] -- [ARGUMENT...]
+#               [--out EXPECTED] [--err EXPECTED] [--code N] [--absent NAME]...
+#               -- [ARGUMENT...]
 # The run happens in a fresh folder holding the fixtures (dated WHEN, in
 # UTC, which is also the time zone DOSBox reads dates in); standard output
 # and standard error must equal the expected files (empty when none is
-# named) and the exit code N (0 unless given). A difference shows the
+# named) and the exit code N (0 unless given), and no file NAME may be left
+# in the folder (names as DOS shows them, in upper case). A difference shows the
 # bytes around its first byte in hex.
 set -euo pipefail
 runner=$1 program=$2
 shift 2
-fixtures=() date="" expected_out=/dev/null expected_err=/dev/null expected_code=0
+fixtures=() absent=() date="" expected_out=/dev/null expected_err=/dev/null expected_code=0
 while [ $# -gt 0 ]; do
   case $1 in
   --file) fixtures+=("$2"); shift 2 ;;
@@ -18,6 +20,7 @@ while [ $# -gt 0 ]; do
   --out) expected_out=$2; shift 2 ;;
   --err) expected_err=$2; shift 2 ;;
   --code) expected_code=$2; shift 2 ;;
+  --absent) absent+=("$2"); shift 2 ;;
   --) shift; break ;;
   *) echo "$0: unknown option $1" >&2; exit 2 ;;
   esac
@@ -51,6 +54,12 @@ same() {
 }
 same "standard output" "$folder.out" "$expected_out"
 same "standard error" "$folder.err" "$expected_err"
+for name in "${absent[@]}"; do
+  if [ -e "$folder/$name" ]; then
+    echo "$name was left behind"
+    failed=1
+  fi
+done
 if [ "$code" != "$expected_code" ]; then
   echo "exit code $code, expected $expected_code"
   failed=1
