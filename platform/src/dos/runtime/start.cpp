@@ -6,10 +6,11 @@
 
 #include <cstdint>
 
-// The 80386 check must run on any processor, so it is written as plain 8086
-// code: an 8086 keeps FLAGS bits 12-15 set and an 80286 in real mode keeps
-// them clear, while an 80386 lets bits 12-14 change. Only after it do
-// 32-bit instructions run, starting with the compiled code's.
+// The 80386 check must run on any processor, so everything from _start to
+// dos_at_least_386 is plain 8086 code (a test holds it to that): an 8086
+// keeps FLAGS bits 12-15 set and an 80286 in real mode keeps them clear,
+// while an 80386 lets bits 12-14 change. Only after it do 32-bit
+// instructions run, starting with the compiled code's.
 //
 // DOS enters with CS:IP and SS:SP from the header and DS = ES = the PSP. The
 // data segment is the stack segment; the memory block is cut to the code and
@@ -50,10 +51,12 @@ _start:
   int $0x21
   movw $0x4C01, %ax
   int $0x21
-.Lneeds_386:
-  .ascii "This program needs an 80386 processor or later.\r\n$"
 
+  # Named for the test that reads the 8086 part back; jumped to locally,
+  # since a jump to a global name is never made short.
+  .globl dos_at_least_386
 .Lat_least_386:
+dos_at_least_386:
   pushw %cx
   popfw
   movw %ss, %ax
@@ -80,6 +83,8 @@ _start:
   addl $8, %esp
   pushl %eax
   calll dos_exit
+.Lneeds_386:
+  .ascii "This program needs an 80386 processor or later.\r\n$"
   .code16gcc
   .popsection
 )");
