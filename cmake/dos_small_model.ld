@@ -78,7 +78,7 @@ SECTIONS
   }
 
   __arena_start = __bss_end;
-  __arena_end = __stack_top - __stack_size;
+  __arena_end = (__stack_top - __stack_size) & ~15;
   __data_size = __bss_end;
 
   /* DOS gives the image and then these paragraphs: together one segment of

@@ -1,17 +1,15 @@
-// Where a DOS program goes when its arena is exhausted.
+// Where a DOS program goes when memory runs out outside operator new (a
+// string or vector asked to outgrow what memory can hold) or before run_main
+// has set its new handler: the cleanup service's out-of-memory path, which
+// discards the output, writes the program's line and ends the run with
+// exit code 1.
 
 #include "runtime.h"
 
-#include <string_view>
+#include "platform/cleanup.h"
 
 namespace platform::dos {
 
-// Until the run's cleanup service takes this over, the line is the same for
-// every program.
-void allocation_failed() {
-  constexpr std::string_view kLine = "Not enough memory\r\n";
-  write_handle(2, kLine.data(), kLine.size());
-  exit_program(1);
-}
+void allocation_failed() { fail_out_of_memory(); }
 
 } // namespace platform::dos

@@ -2,8 +2,10 @@
 // between the zeroed data and the stack, whose bounds the linker sets. Free
 // blocks are kept in address order and merged with free neighbours, so that
 // the buffers of one run and the strings of a walk can come and go without
-// the arena falling to pieces. A request the arena cannot serve ends the run
-// (allocation_failed); nothing here ever hands out a null pointer.
+// the arena falling to pieces. A request the arena cannot serve goes to the
+// new handler, as the language has it (run_main's ends the run through the
+// cleanup service), or else ends the run (allocation_failed); nothing here
+// ever hands out a null pointer.
 
 #include "runtime.h"
 
@@ -27,25 +29,25 @@ constexpr std::size_t kGrain = sizeof(Block);
 
 Block* free_list = nullptr;
 bool arena_ready = false;
+std::new_handler installed_handler = nullptr;
 
 void prepare_arena() {
-  auto start = reinterpret_cast<std::uintptr_t>(__arena_start);
-  auto end = reinterpret_cast<std::uintptr_t>(__arena_end);
-  start = (start + kGrain - 1) / kGrain * kGrain;
-  end = end / kGrain * kGrain;
-  free_list = reinterpret_cast<Block*>(start);
-  free_list->size = end - start;
+  // The linker aligns both ends to 16 bytes, a multiple of the grain.
+  static_assert(16 % kGrain == 0);
+  free_list = reinterpret_cast<Block*>(__arena_start);
+  free_list->size = static_cast<std::size_t>(__arena_end - __arena_start);
   free_list->next = nullptr;
   arena_ready = true;
 }
 
-void* allocate(std::size_t size) {
+// The block that serves `size` bytes, or null.
+void* take(std::size_t size) {
   if (!arena_ready) {
     prepare_arena();
   }
   // Past the segment is past any block; checked before the rounding can wrap.
   if (size > 0xFFFF) {
-    platform::dos::allocation_failed();
+    return nullptr;
   }
   std::size_t needed = (size + kGrain + kGrain - 1) / kGrain * kGrain;
   for (Block** link = &free_list; *link != nullptr; link = &(*link)->next) {
@@ -64,7 +66,20 @@ void* allocate(std::size_t size) {
     }
     return block + 1;
   }
-  platform::dos::allocation_failed();
+  return nullptr;
+}
+
+// A handler that returns has made room, so the request is tried again.
+void* allocate(std::size_t size) {
+  while (true) {
+    if (void* block = take(size); block != nullptr) {
+      return block;
+    }
+    if (installed_handler == nullptr) {
+      platform::dos::allocation_failed();
+    }
+    installed_handler();
+  }
 }
 
 void release(void* pointer) {
@@ -94,6 +109,13 @@ void release(void* pointer) {
 }
 
 } // namespace
+
+std::new_handler std::set_new_handler(std::new_handler handler) noexcept {
+  std::new_handler previous = installed_handler;
+  installed_handler = handler;
+  return previous;
+}
+std::new_handler std::get_new_handler() noexcept { return installed_handler; }
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }

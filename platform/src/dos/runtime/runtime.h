@@ -19,8 +19,9 @@ std::uint16_t psp_segment();
 // written, or -1 when DOS reports an error.
 long write_handle(std::uint16_t handle, const void* data, std::size_t size);
 
-// An allocation that the arena cannot serve ends the run here: the
-// program's own error line and exit code 1, never a return.
+// Memory ran out where no new handler is asked (or none is set yet): the
+// run ends through the cleanup service with the program's own error line and
+// exit code 1, never a return.
 [[noreturn]] void allocation_failed();
 
 } // namespace platform::dos

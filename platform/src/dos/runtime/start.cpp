@@ -99,13 +99,15 @@ int exit_handler_count = 0;
 
 } // namespace
 
+// The names the start-up code, the compiler and the linker script agree on.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" {
 
 // Set before .bss is cleared, so it lives in .data.
 [[gnu::section(".data.dos_psp_segment")]] std::uint16_t dos_psp_segment = 0;
 char* dos_no_arguments[1] = {nullptr};
 // Static destructors are registered against this module's handle.
-void* __dso_handle = &__dso_handle; // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+void* __dso_handle = &__dso_handle;
 
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
@@ -117,7 +119,7 @@ void dos_run_constructors() {
 }
 
 int __cxa_atexit(Handler function, void* object,
-                 void* /*module*/) { // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+                 void* /*module*/) {
   if (exit_handler_count == kExitHandlerLimit) {
     return -1;
   }
@@ -135,7 +137,15 @@ int __cxa_atexit(Handler function, void* object,
   __builtin_unreachable();
 }
 
+// The end without the handlers of static objects, for a run cut short.
+[[noreturn]] void _Exit(int code) {
+  auto request = static_cast<std::uint16_t>(0x4C00 | (code & 0xFF));
+  asm volatile("int $0x21" : : "a"(request));
+  __builtin_unreachable();
+}
+
 } // extern "C"
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace platform::dos {
 
