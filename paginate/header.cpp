@@ -5,7 +5,7 @@
 #include "platform/dos_path.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace paginate {
 
@@ -25,6 +25,16 @@ std::string one_line(std::string_view text) {
     }
   }
   return result;
+}
+
+// The decimal digits of `value`, filled on the left with `fill` up to `width`
+// columns; a longer number takes the room it needs.
+std::string padded_number(std::uint64_t value, std::size_t width, char fill) {
+  char digits[20];
+  auto count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  std::string text(count < width ? width - count : 0, fill);
+  text.append(digits, count);
+  return text;
 }
 
 } // namespace
@@ -57,8 +67,11 @@ std::string date_field(platform::DosDate date) {
   // A month the word cannot name keeps its three columns and says so.
   std::string_view name = month >= 1 && month <= 12 ? kMonthNames.substr(static_cast<std::size_t>(month - 1) * 3, 3)
                                                     : std::string_view("???");
-  char text[16];
-  std::snprintf(text, sizeof text, "%2d-%.3s-%04d", date.day(), name.data(), date.year());
+  std::string text = padded_number(static_cast<std::uint64_t>(date.day()), 2, ' ');
+  text += '-';
+  text += name;
+  text += '-';
+  text += padded_number(static_cast<std::uint64_t>(date.year()), 4, '0');
   return text;
 }
 
@@ -90,9 +103,9 @@ PageHeader::PageHeader(int object_code, std::string_view file_name, std::string_
 }
 
 std::string PageHeader::line(std::uint64_t page) const {
-  char number[24];
-  std::snprintf(number, sizeof number, "%4llu\n", static_cast<unsigned long long>(page));
-  return line_start_ + number;
+  std::string text = line_start_ + padded_number(page, 4, ' ');
+  text += '\n';
+  return text;
 }
 
 } // namespace paginate

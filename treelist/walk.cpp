@@ -2,7 +2,6 @@
 
 #include "record.h"
 
-#include <new>
 #include <string>
 #include <vector>
 
@@ -20,17 +19,24 @@ using platform::SearchStep;
 // A depth-first walk kept as a stack of levels rather than as recursion, so
 // that a level costs a few dozen bytes and its open directory, and so that
 // the directories of the outer levels can be closed when descriptors run
-// short and opened again when the walk comes back to them.
+// short and opened again when the walk comes back to them. Each directory is
+// read twice, for its files and then for its subdirectories, each entered as
+// it is found: the walk holds no list of names, so its memory grows with the
+// depth of the tree only and a directory of any width is walked.
 class Walker {
 public:
   Walker(const Listing& listing, platform::TextWriter& out, std::size_t path_limit, char separator)
       : listing_(listing), out_(out), path_limit_(path_limit), separator_(separator) {}
 
   WalkOutcome walk_root(std::unique_ptr<Directory> root) {
-    levels_.push_back(Level{std::move(root), 0, 0, 0});
-    if (WalkOutcome outcome = read_level(*levels_.back().directory); outcome != WalkOutcome::kComplete) {
+    levels_.push_back(Level{std::move(root), 0, 0});
+    if (WalkOutcome outcome = list_files(*levels_.back().directory); outcome != WalkOutcome::kComplete) {
       return outcome;
     }
+    if (listing_.mode == Mode::kRootOnly) {
+      return WalkOutcome::kComplete;
+    }
+    levels_.back().directory->rewind();
     while (!levels_.empty()) {
       if (WalkOutcome outcome = step(); outcome != WalkOutcome::kComplete) {
         return outcome;
@@ -45,30 +51,18 @@ public:
 private:
   struct Level {
     std::unique_ptr<Directory> directory; // null while closed to spare a descriptor
-    std::size_t names_begin;              // its subdirectories' names in pending_
-    std::size_t next_name;                // the next of them to visit
     std::size_t relative_length;          // of relative_ while at this level
+    std::size_t entered;                  // subdirectories its second read has passed
   };
 
   // The length of the path of `name` in the directory being walked.
   std::size_t path_length(std::string_view name) const { return listing_.root.size() + relative_.size() + name.size(); }
 
-  // Lists the directory's files and, in the whole-tree mode, keeps the names
-  // of the subdirectories to enter: one read of the directory serves both.
-  WalkOutcome read_level(Directory& directory) {
+  // The first read of a directory: its own files.
+  WalkOutcome list_files(Directory& directory) {
     SearchStep found = SearchStep::kEnd;
     while ((found = directory.next(platform::kAttrAll, EntryDetail::kFullForFiles, entry_)) == SearchStep::kFound) {
-      if ((entry_.attributes & platform::kAttrDirectory) != 0) {
-        // Hidden directories and links to directories carry bits that keep
-        // them out; they are not entered.
-        if (listing_.mode == Mode::kWholeTree &&
-            platform::attributes_match(entry_.attributes, platform::kAttrDirectory)) {
-          pending_ += entry_.name;
-          pending_ += '\0';
-        }
-        continue;
-      }
-      if (entry_.id == listing_.output) {
+      if ((entry_.attributes & platform::kAttrDirectory) != 0 || entry_.id == listing_.output) {
         continue;
       }
       if (path_length(entry_.name) > path_limit_) {
@@ -82,38 +76,65 @@ private:
     return found == SearchStep::kError ? WalkOutcome::kReadFailed : WalkOutcome::kComplete;
   }
 
+  // The second read goes on to the next subdirectory to enter. Hidden and
+  // system directories and links to directories carry bits that the mask
+  // keeps out; files that the mask lets through are passed over.
+  SearchStep next_subdirectory(Directory& directory) {
+    SearchStep found = SearchStep::kEnd;
+    while ((found = directory.next(platform::kAttrDirectory, EntryDetail::kNameAndAttributes, entry_)) ==
+           SearchStep::kFound) {
+      if ((entry_.attributes & platform::kAttrDirectory) != 0) {
+        break;
+      }
+    }
+    return found;
+  }
+
+  void leave_level() {
+    levels_.pop_back();
+    if (!levels_.empty()) {
+      relative_.resize(levels_.back().relative_length);
+    }
+  }
+
   // Enters the top level's next subdirectory, or leaves the level when none is left.
   WalkOutcome step() {
-    Level& top = levels_.back();
-    if (top.next_name == pending_.size()) {
-      pending_.resize(top.names_begin);
-      levels_.pop_back();
-      if (!levels_.empty()) {
-        relative_.resize(levels_.back().relative_length);
+    if (levels_.back().directory == nullptr) {
+      if (WalkOutcome outcome = reopen_top(); outcome != WalkOutcome::kComplete) {
+        return outcome;
       }
-      return WalkOutcome::kComplete;
-    }
-    std::string_view name(pending_.c_str() + top.next_name);
-    top.next_name += name.size() + 1;
-    if (path_length(name) > path_limit_) {
-      return WalkOutcome::kPathTooLong;
-    }
-    if (top.directory == nullptr) {
-      if (WalkOutcome outcome = reopen_top();
-          outcome != WalkOutcome::kComplete || levels_.back().directory == nullptr) {
-        return outcome; // gone since: nothing more to list here
+      if (levels_.back().directory == nullptr) {
+        leave_level(); // gone since: nothing more to list here
+        return WalkOutcome::kComplete;
       }
     }
     std::size_t index = levels_.size() - 1;
-    DirectoryOpening opening = open_below(*levels_[index].directory, index, std::string(name));
+    SearchStep found = next_subdirectory(*levels_[index].directory);
+    if (found == SearchStep::kError) {
+      return WalkOutcome::kReadFailed;
+    }
+    if (found == SearchStep::kEnd) {
+      leave_level();
+      return WalkOutcome::kComplete;
+    }
+    ++levels_[index].entered;
+    std::string name = entry_.name;
+    if (path_length(name) > path_limit_) {
+      return WalkOutcome::kPathTooLong;
+    }
+    DirectoryOpening opening = open_below(*levels_[index].directory, index, name);
     if (opening.directory == nullptr) {
       return failure_outcome(opening.failure, name);
     }
     relative_ += name;
     relative_ += separator_;
-    std::size_t names_begin = pending_.size();
-    levels_.push_back(Level{std::move(opening.directory), names_begin, names_begin, relative_.size()});
-    return read_level(*levels_.back().directory);
+    levels_.push_back(Level{std::move(opening.directory), relative_.size(), 0});
+    Directory& entered = *levels_.back().directory;
+    if (WalkOutcome outcome = list_files(entered); outcome != WalkOutcome::kComplete) {
+      return outcome;
+    }
+    entered.rewind();
+    return WalkOutcome::kComplete;
   }
 
   // What a subdirectory that would not open means for the walk.
@@ -157,7 +178,8 @@ private:
   }
 
   // Opens the top level's directory again, name by name from the nearest
-  // level that is still open; leaves it null when the directory has gone.
+  // level that is still open, and reads past the subdirectories it had
+  // entered; leaves it null when the directory has gone.
   WalkOutcome reopen_top() {
     std::size_t top = levels_.size() - 1;
     std::size_t open = top;
@@ -177,10 +199,18 @@ private:
         if (opening.failure == OpenFailure::kBroken) {
           return WalkOutcome::kReadFailed;
         }
-        levels_[top].next_name = pending_.size();
         return WalkOutcome::kComplete;
       }
       reached = std::move(opening.directory);
+    }
+    for (std::size_t passed = 0; passed < levels_[top].entered; ++passed) {
+      SearchStep found = next_subdirectory(*reached);
+      if (found == SearchStep::kError) {
+        return WalkOutcome::kReadFailed;
+      }
+      if (found == SearchStep::kEnd) {
+        break;
+      }
     }
     levels_[top].directory = std::move(reached);
     return WalkOutcome::kComplete;
@@ -192,7 +222,6 @@ private:
   char separator_;
   std::vector<Level> levels_;
   std::string relative_; // below the search root, ending in a separator; grows and shrinks with the descent
-  std::string pending_;  // the names of the subdirectories still to visit, level after level, each ended by a NUL
   FindEntry entry_;      // one entry serves every level: a level is done with it before it descends
 };
 
@@ -204,19 +233,13 @@ WalkResult walk(platform::FileSystem& fs, const Listing& listing, platform::Text
   if (listing.root.size() > style.limits.path) {
     return {WalkOutcome::kPathTooLong, {}};
   }
-  // Memory that runs out anywhere in the walk, in its own stacks or in the
-  // file system's, ends it like descriptors that run out.
-  try {
-    DirectoryOpening root = fs.open_directory(std::string(listing.root));
-    if (root.directory == nullptr) {
-      return {root.failure == OpenFailure::kExhausted ? WalkOutcome::kTooDeep : WalkOutcome::kRootUnreadable, {}};
-    }
-    Walker walker(listing, out, style.limits.path, style.separator);
-    WalkOutcome outcome = walker.walk_root(std::move(root.directory));
-    return {outcome, outcome == WalkOutcome::kReadFailed ? walker.failed_directory() : std::string()};
-  } catch (const std::bad_alloc&) {
-    return {WalkOutcome::kTooDeep, {}};
+  DirectoryOpening root = fs.open_directory(std::string(listing.root));
+  if (root.directory == nullptr) {
+    return {root.failure == OpenFailure::kExhausted ? WalkOutcome::kTooDeep : WalkOutcome::kRootUnreadable, {}};
   }
+  Walker walker(listing, out, style.limits.path, style.separator);
+  WalkOutcome outcome = walker.walk_root(std::move(root.directory));
+  return {outcome, outcome == WalkOutcome::kReadFailed ? walker.failed_directory() : std::string()};
 }
 
 } // namespace treelist

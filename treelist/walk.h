@@ -22,7 +22,7 @@ enum class WalkOutcome {
   kComplete,
   kRootUnreadable, // the search root could not be opened
   kPathTooLong,    // a file or directory whose path the system would refuse
-  kTooDeep,        // no descriptor or memory left to open one more level
+  kTooDeep,        // no descriptor left to open one more level
   kReadFailed,     // an input/output error while reading a directory or an entry's details
   kWriteFailed,
 };
@@ -36,8 +36,9 @@ struct WalkResult {
 // order the file system gives them, then each subdirectory's whole subtree.
 // Directories, and in the whole-tree mode hidden directories and links to
 // directories, are not listed; the two kinds are not entered. Memory grows
-// with the depth of the tree only: each level holds its open directory, a few
-// dozen bytes, and the names of the subdirectories it has still to visit.
+// with the depth of the tree only: each level holds its open directory and a
+// few dozen bytes, and a directory's subdirectories are entered as a second
+// read of it finds them, so a directory of any width is walked.
 WalkResult walk(platform::FileSystem& fs, const Listing& listing, platform::TextWriter& out);
 
 } // namespace treelist

@@ -21,7 +21,7 @@ struct Result {
 };
 
 Result run(const platform::Arguments& arguments, MemoryScreen& screen, std::size_t out_room = MemorySink::kUnlimited,
-           std::size_t out_buffer = platform::kStreamBufferSize) {
+           std::size_t out_buffer = platform::stream_buffer_size()) {
   MemorySink out_sink(out_room);
   MemorySink err_sink;
   platform::TextWriter out(out_sink, platform::TextWriter::Buffering::kBuffered, out_buffer);

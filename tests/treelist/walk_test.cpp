@@ -265,7 +265,9 @@ TEST(Walk, TheDirectoryBeingDescendedFromIsNeverClosedToSpareADescriptor) {
   };
   const Case cases[] = {
       {2, WalkOutcome::kTooDeep, std::string(kChainTop) + kChainA, {"a", "b"}},
-      {3, WalkOutcome::kComplete, kChainAll, {"a", "b", "c", "c"}},
+      // a, closed to open c, is opened again on the way back for the rest of
+      // its subdirectories.
+      {3, WalkOutcome::kComplete, kChainAll, {"a", "b", "c", "c", "a"}},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
