@@ -215,6 +215,8 @@ Entry entry(const std::vector<Word>& words) {
       e.mtime = moment(w.raw.substr(6));
     } else if (w.raw == "hidden") {
       e.hidden = true;
+    } else if (w.raw == "system") {
+      e.system = true;
     } else if (w.raw == "read-only") {
       e.read_only = true;
     } else {
@@ -352,6 +354,14 @@ RowsFile read_rows(const std::string& path) {
         systems(text, text.find("only") + 4, row->only);
       } else if (key == "needs" && words.size() == 2) {
         row->needs.push_back(words[1].raw);
+      } else if (key == "image" && words.size() == 1) {
+        row->image = true;
+      } else if (key == "drive" && (words.size() == 3 || words.size() == 4) && words[1].raw.size() == 2 &&
+                 words[1].raw[1] == ':' && std::isupper(static_cast<unsigned char>(words[1].raw[0]))) {
+        Drive& drive = row->drives.emplace_back();
+        drive.letter = words[1].raw[0];
+        drive.folder = words[2].text;
+        drive.current = words.size() == 4 ? words[3].raw : "";
       } else {
         throw Failure{"unknown line: " + key};
       }
