@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
   }
   spelling.fixtures = options.fixtures;
   spelling.keeps_attributes = options.system == "windows";
+  spelling.upper_case_names = options.system == "dos";
 
   Checks checks(spelling);
   if (!checks.build_tree(folder.path(), row->tree)) {
