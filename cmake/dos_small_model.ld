@@ -12,7 +12,8 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-/* A program may ask for more with -Wl,--defsym,__stack_size=N. */
+/* Each program states its own with -Wl,--defsym,__stack_size=N before this
+ * script on the command line (cmake/backend_dos.cmake). */
 __stack_size = DEFINED(__stack_size) ? __stack_size : 0x2000;
 /* Below this the program could not hold its own buffers. */
 __arena_minimum = DEFINED(__arena_minimum) ? __arena_minimum : 0x1000;
