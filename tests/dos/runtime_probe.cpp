@@ -82,7 +82,7 @@ bool memory_functions_hold() {
   std::memcpy(copy, text, 21);
   all = all && std::memcmp(copy, text, 21) == 0 && std::memcmp("abc", "abd", 3) < 0 && std::memcmp("b", "a", 1) > 0;
   all = all && std::strlen(text) == 20 && std::strlen("") == 0;
-  all = all && std::memchr(text, 'd', 20) == text + 8 && std::memchr(text, 'Q', 20) == nullptr;
+  all = all && std::memchr(text, 'd', 21) == text + 8 && std::memchr(text, 'Q', 21) == nullptr;
   return all;
 }
 
