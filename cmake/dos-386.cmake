@@ -34,11 +34,13 @@ set(CMAKE_CXX_FLAGS_DEBUG "-Os -g" CACHE STRING "Flags of Debug builds")
 # Only the host's tools run here; nothing is looked up in a target root.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 
-# Linked by the project's own script into one code and one data segment of
-# at most 64 KiB each (cmake/dos_small_model.ld); the entry point is pulled
-# from the platform library, where the start-up code lives.
+# Linked with no system library; the entry point is pulled from the platform
+# library, where the start-up code lives. Each program is laid out by the
+# project's own script into one code and one data segment of at most 64 KiB
+# each (cmake/dos_small_model.ld, given per program with its stack size by
+# cmake/backend_dos.cmake), which places every section itself.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-  "-nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none -Wl,-u,_start -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/dos_small_model.ld")
+  "-nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none -Wl,-u,_start -Wl,--orphan-handling=error")
 
 # GoogleTest and the test doubles need a C library: the tests of this build
 # run the programs themselves in DOSBox (cmake/backend_dos.cmake).

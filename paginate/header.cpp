@@ -39,13 +39,16 @@ std::string padded_number(std::uint64_t value, std::size_t width, char fill) {
 
 } // namespace
 
-std::string normalised_path(std::string_view file_name) {
-  platform::PathParts parts = platform::split_path(file_name, platform::kDosNameStyle);
+std::string normalised_path(std::string_view file_name, const platform::PathStyle& system) {
+  platform::PathStyle split = platform::kDosNameStyle;
+  split.limits.path = system.limits.path;
+  split.limits.directory = system.limits.directory;
+  platform::PathParts parts = platform::split_path(file_name, split);
   parts.drive = platform::lower(parts.drive);
   parts.directory = platform::lower(parts.directory);
   parts.name = platform::capitalized(parts.name);
   parts.extension = platform::lower(parts.extension);
-  return platform::merge_path(parts, '/');
+  return platform::merge_path(parts, system.separator);
 }
 
 std::string_view shown_path(std::string_view path, std::size_t width) {
@@ -76,12 +79,12 @@ std::string date_field(platform::DosDate date) {
 }
 
 PageHeader::PageHeader(int object_code, std::string_view file_name, std::string_view description,
-                       platform::DosDate date) {
+                       platform::DosDate date, const platform::PathStyle& system) {
   std::string title(kTitleStart);
   title += type_word(object_code);
   indent_ = static_cast<int>(title.size()) + 2;
 
-  path_text_ = one_line(normalised_path(file_name));
+  path_text_ = one_line(normalised_path(file_name, system));
   auto width = static_cast<std::size_t>(kTitleAndPathWidth - indent_);
   std::string_view shown = shown_path(path_text_, width);
 

@@ -7,10 +7,12 @@
 //   ARENA vector   grows a vector until it cannot grow any more
 //   ARENA reuse    takes and gives back blocks of every size, large ones
 //                  among them that fit only where freed neighbours merged
+//   ARENA deep     recurses 10 KiB deep, past its 8 KiB stack
 //
 // Memory that runs out must end the run with "ARENA: out of memory" and exit
 // code 1, the output file gone; "reuse" must complete with exit code 0 and
-// every block holding what was written into it.
+// every block holding what was written into it; a stack that overflowed must
+// be reported at the exit, with exit code 1.
 
 #include "platform/cleanup.h"
 #include "platform/program.h"
@@ -75,6 +77,16 @@ bool take_and_give_back(std::size_t count, std::size_t size, Order order) {
   return true;
 }
 
+// Each level holds a frame of its own of some 256 bytes.
+int recurse(int depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  if (depth == 0) {
+    return frame[0];
+  }
+  return recurse(depth - 1) + frame[0];
+}
+
 int probe(const platform::Arguments& arguments, platform::Io& io) {
   const std::string mode = arguments.empty() ? std::string() : arguments[0];
   if (mode == "fill") {
@@ -116,7 +128,10 @@ int probe(const platform::Arguments& arguments, platform::Io& io) {
     io.out.write("reused\n");
     return platform::kExitSuccess;
   }
-  return platform::fail(io, "usage: ARENA fill|output|huge|vector|reuse\n");
+  if (mode == "deep") {
+    return recurse(40) == 820 ? platform::kExitSuccess : platform::fail(io, "ARENA: the recursion lost its frames\n");
+  }
+  return platform::fail(io, "usage: ARENA fill|output|huge|vector|reuse|deep\n");
 }
 
 } // namespace

@@ -75,6 +75,7 @@ private:
 
 // The video buffer is the screen; a saved image, which the other systems
 // take in its place, would need a copy of the whole screen in memory.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the signature every backend shares
 std::unique_ptr<ScreenSource> host_screen(std::optional<std::string> /*chosen*/) {
   return std::make_unique<VideoScreen>();
 }

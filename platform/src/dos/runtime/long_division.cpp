@@ -60,6 +60,13 @@ std::int64_t __divdi3(std::int64_t dividend, std::int64_t divisor) {
   return with_sign(divide(magnitude(dividend), magnitude(divisor), nullptr), (dividend < 0) != (divisor < 0));
 }
 
+std::int64_t __divmoddi4(std::int64_t dividend, std::int64_t divisor, std::int64_t* remainder) {
+  std::uint64_t rest = 0;
+  std::uint64_t quotient = divide(magnitude(dividend), magnitude(divisor), &rest);
+  *remainder = with_sign(rest, dividend < 0);
+  return with_sign(quotient, (dividend < 0) != (divisor < 0));
+}
+
 std::int64_t __moddi3(std::int64_t dividend, std::int64_t divisor) {
   std::uint64_t remainder = 0;
   divide(magnitude(dividend), magnitude(divisor), &remainder);

@@ -96,6 +96,13 @@ struct ExitHandler {
   Handler function;
   void* object;
 };
+// The lowest bytes of the stack, set at the start and read at the exit: a run
+// whose stack grew into them, and so perhaps on into the arena below, says
+// so rather than ending as if nothing had happened. Each program's stack is
+// sized from its measured depth (cmake/backend_dos.cmake).
+constexpr int kStackGuardBytes = 64;
+constexpr char kStackGuardByte = '\xA5';
+
 // The static objects of these programs with destructors are few; one that
 // finds the table full is simply not destroyed at exit.
 constexpr int kExitHandlerLimit = 32;
@@ -116,15 +123,18 @@ void* __dso_handle = &__dso_handle;
 
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
+extern char __arena_end[];
 
 void dos_run_constructors() {
+  for (int i = 0; i < kStackGuardBytes; ++i) {
+    __arena_end[i] = kStackGuardByte;
+  }
   for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor) {
     (*constructor)();
   }
 }
 
-int __cxa_atexit(Handler function, void* object,
-                 void* /*module*/) {
+int __cxa_atexit(Handler function, void* object, void* /*module*/) {
   if (exit_handler_count == kExitHandlerLimit) {
     return -1;
   }
@@ -133,6 +143,14 @@ int __cxa_atexit(Handler function, void* object,
 }
 
 [[noreturn]] void dos_exit(int code) {
+  for (int i = 0; i < kStackGuardBytes; ++i) {
+    if (__arena_end[i] != kStackGuardByte) {
+      constexpr char kOverflow[] = "Internal error: stack overflow\r\n";
+      platform::dos::write_handle(2, kOverflow, sizeof kOverflow - 1);
+      code = 1;
+      break;
+    }
+  }
   while (exit_handler_count > 0) {
     const ExitHandler& handler = exit_handlers[--exit_handler_count];
     handler.function(handler.object);
