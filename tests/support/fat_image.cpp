@@ -2,6 +2,7 @@
 
 #include "platform_testing/child_process.h"
 
+#include <cstdlib>
 #include <system_error>
 
 namespace program_rows {
@@ -10,11 +11,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The program of that name on the PATH, or the name itself.
+std::string on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  for (std::size_t at = 0; at <= folders.size();) {
+    std::size_t end = folders.find(':', at);
+    end = end == std::string::npos ? folders.size() : end;
+    fs::path candidate = fs::path(folders.substr(at, end - at)) / name;
+    std::error_code error;
+    if (fs::is_regular_file(candidate, error)) {
+      return candidate.string();
+    }
+    at = end + 1;
+  }
+  return name;
+}
+
 // One of the FAT tools; empty, or its complaint. The dates go in and come
 // out in UTC, the time zone the emulator reads its host's dates in.
 std::string tool(const std::string& program, const std::vector<std::string>& arguments) {
   platform_testing::ChildSetup setup;
-  setup.program = program;
+  setup.program = on_path(program);
   setup.arguments = arguments;
   setup.environment = platform_testing::own_environment_with({{"TZ", "UTC"}, {"MTOOLS_SKIP_CHECK", "1"}});
   platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);

@@ -195,6 +195,13 @@ void Checks::files_after(const fs::path& folder, const Row& row) {
     }
     std::string trouble;
     std::vector<std::string> records = records_of(actual, trouble);
+    if (after.kind == After::Kind::kRecordCount) {
+      if (records.size() != after.count || !trouble.empty()) {
+        fail(shown + ": " + std::to_string(records.size()) + " records, expected " + std::to_string(after.count),
+             trouble);
+      }
+      continue;
+    }
     if (after.kind == After::Kind::kDepthFirst) {
       trouble += depth_first_trouble(records, spelling_.separator[0]);
       if (!trouble.empty()) {

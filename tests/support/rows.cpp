@@ -182,13 +182,15 @@ std::int64_t moment(const std::string& text) {
   return number(text);
 }
 
-// file NAME [TEXT...] [size=N] [mtime=WHEN] [hidden] [read-only]; dir, link
-// NAME TARGET and fifo take the same words where they apply.
-Entry entry(const std::vector<Word>& words) {
+// file NAME [TEXT...] [size=N] [mtime=WHEN] [hidden] [system] [read-only]
+// [times=N]; dir, link NAME TARGET and fifo take the same words where they
+// apply. times=N gives N entries, {n} in the name counting from 1.
+std::vector<Entry> entries(const std::vector<Word>& words) {
   if (words.size() < 2) {
     throw Failure{words[0].raw + " needs a name"};
   }
   Entry e;
+  std::size_t times = 1;
   const std::string& key = words[0].raw;
   e.kind = key == "file"   ? Entry::Kind::kFile
            : key == "dir"  ? Entry::Kind::kDirectory
@@ -215,6 +217,8 @@ Entry entry(const std::vector<Word>& words) {
       e.mtime = moment(w.raw.substr(6));
     } else if (w.raw == "hidden") {
       e.hidden = true;
+    } else if (w.raw.rfind("times=", 0) == 0) {
+      times = static_cast<std::size_t>(number(w.raw.substr(6)));
     } else if (w.raw == "system") {
       e.system = true;
     } else if (w.raw == "read-only") {
@@ -223,7 +227,20 @@ Entry entry(const std::vector<Word>& words) {
       throw Failure{"unknown word " + w.raw + " (texts are quoted)"};
     }
   }
-  return e;
+  if (times == 1) {
+    return {e};
+  }
+  std::vector<Entry> counted;
+  for (std::size_t n = 1; n <= times; ++n) {
+    Entry copy = e;
+    for (Text::Piece& piece : copy.name.pieces) {
+      for (std::size_t at = piece.bytes.find("{n}"); at != std::string::npos; at = piece.bytes.find("{n}", at)) {
+        piece.bytes.replace(at, 3, std::to_string(n));
+      }
+    }
+    counted.push_back(std::move(copy));
+  }
+  return counted;
 }
 
 // `SYSTEM[,SYSTEM...]: why` into the map.
@@ -300,7 +317,8 @@ RowsFile read_rows(const std::string& path) {
         throw Failure{"an indented line outside a block"};
       }
       if (key == "file" || key == "dir" || key == "link" || key == "fifo") {
-        tree->push_back(entry(words));
+        std::vector<Entry> made = entries(words);
+        tree->insert(tree->end(), made.begin(), made.end());
       } else if (key == "tree" && words.size() == 2) {
         auto found = trees.find(words[1].raw);
         if (found == trees.end()) {
@@ -344,6 +362,10 @@ RowsFile read_rows(const std::string& path) {
           from = words.size();
         } else if (how.bare && how.raw == "present") {
           after.kind = After::Kind::kPresent;
+          from = words.size();
+        } else if (how.bare && how.raw == "record-count" && words.size() == 4) {
+          after.kind = After::Kind::kRecordCount;
+          after.count = static_cast<std::size_t>(number(words[3].raw));
           from = words.size();
         }
         after.expected = joined(words, from);

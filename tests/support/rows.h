@@ -45,8 +45,9 @@ struct Drive {
 
 // What is left in the folder after the run.
 struct After {
-  enum class Kind { kBytes, kRecords, kDepthFirst, kAbsent, kPresent };
+  enum class Kind { kBytes, kRecords, kDepthFirst, kAbsent, kPresent, kRecordCount };
   Kind kind = Kind::kBytes;
+  std::size_t count = 0; // kRecordCount
   Text name;
   Text expected;
 };
