@@ -62,7 +62,10 @@ private:
   WalkOutcome list_files(Directory& directory) {
     SearchStep found = SearchStep::kEnd;
     while ((found = directory.next(platform::kAttrAll, EntryDetail::kFullForFiles, entry_)) == SearchStep::kFound) {
-      if ((entry_.attributes & platform::kAttrDirectory) != 0 || entry_.id == listing_.output) {
+      // Directories and a drive's volume label are no files of the listing,
+      // whichever system's search gives them.
+      if ((entry_.attributes & (platform::kAttrDirectory | platform::kAttrVolume)) != 0 ||
+          entry_.id == listing_.output) {
         continue;
       }
       if (path_length(entry_.name) > path_limit_) {

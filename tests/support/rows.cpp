@@ -234,8 +234,9 @@ std::vector<Entry> entries(const std::vector<Word>& words) {
   for (std::size_t n = 1; n <= times; ++n) {
     Entry copy = e;
     for (Text::Piece& piece : copy.name.pieces) {
-      for (std::size_t at = piece.bytes.find("{n}"); at != std::string::npos; at = piece.bytes.find("{n}", at)) {
-        piece.bytes.replace(at, 3, std::to_string(n));
+      for (std::size_t found = piece.bytes.find("{n}"); found != std::string::npos;
+           found = piece.bytes.find("{n}", found)) {
+        piece.bytes.replace(found, 3, std::to_string(n));
       }
     }
     counted.push_back(std::move(copy));
