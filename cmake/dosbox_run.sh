@@ -8,6 +8,10 @@
 #   DOS_IMAGE_L=IMAGE    a FAT floppy image mounted as drive L: instead
 #   DOS_CURRENT_L=\PATH  drive L:'s current directory when the program starts
 #   DOSBOX_MACHINE=TYPE  the machine emulated (hercules: a monochrome adapter)
+#   DOS_BEFORE="PROGRAM.EXE ARGUMENT..."  a DOS program run just before, in
+#   DOS_AFTER="PROGRAM.EXE ARGUMENT..."   the same session, just after
+# All three run from one batch file with echo off, so that nothing else is
+# drawn on the screen in between.
 # The program starts on drive C:. A run that leaves any drive's current
 # directory, or the current drive, other than it found them fails (125),
 # since a program that changes them changes them for its caller.
@@ -85,6 +89,22 @@ for letter in A B C D E F G H I J K L M N O P Q R S T U V W; do
     commands+=(-c "$letter:" -c "cd ${!current}")
   fi
 done
+# The session's batch file; a program before or after goes beside the launcher.
+{
+  printf '@echo off\r\n'
+  for step in BEFORE LAUNCH AFTER; do
+    if [ "$step" = LAUNCH ]; then
+      printf 'Y:\\LAUNCH.EXE X:\\ > X:\\LAUNCH.TXT\r\n'
+      continue
+    fi
+    line="DOS_$step"
+    if [ -n "${!line:-}" ]; then
+      read -r -a words <<<"${!line}"
+      cp "${words[0]}" "$work/exe/$step.EXE"
+      printf 'Y:\\%s.EXE %s\r\n' "$step" "${words[*]:1}"
+    fi
+  done
+} >"$work/run/RUN.BAT"
 conf_used="$conf"
 if [ -n "${DOSBOX_MACHINE:-}" ]; then
   conf_used="$work/dosbox.conf"
@@ -94,7 +114,7 @@ status=0
 HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   timeout "${DOSBOX_TIMEOUT:-60}" dosbox -conf "$conf_used" \
   -c "mount x \"$work/run\"" -c "mount y \"$work/exe\"" "${commands[@]}" \
-  -c "c:" -c "Y:\\LAUNCH.EXE X:\\ > X:\\LAUNCH.TXT" -c "exit" \
+  -c "c:" -c "call X:\\RUN.BAT" -c "exit" \
   </dev/null >"$work/dosbox.log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   echo "$0: DOSBox ended with status $status (124: out of time)" >&2
