@@ -208,7 +208,8 @@ TEST(MemoryFileSystemDosStyle, AVolumeLabelComesOnlyToTheMaskOfEveryBit) {
   label.attributes = platform::kAttrVolume;
   memory.add_file("C:\\SURVEYOR", label);
   memory.add_file("C:\\A.TXT");
-  for (std::uint8_t mask : {std::uint8_t{platform::kAttrAll}, std::uint8_t{platform::kAttrDirectory}, std::uint8_t{0}}) {
+  for (std::uint8_t mask :
+       {std::uint8_t{platform::kAttrAll}, std::uint8_t{platform::kAttrDirectory}, std::uint8_t{0}}) {
     auto directory = memory.open_directory("C:\\").directory;
     ASSERT_NE(directory, nullptr);
     std::string names;

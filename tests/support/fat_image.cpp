@@ -11,10 +11,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program of that name on the PATH, or the name itself.
+// The program of that name on the PATH or in the system's folders, where
+// mkfs.fat lies though a user's PATH may not name them; or the name itself.
 std::string on_path(const std::string& name) {
   const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  std::string folders = std::string(path != nullptr ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin";
   for (std::size_t at = 0; at <= folders.size();) {
     std::size_t end = folders.find(':', at);
     end = end == std::string::npos ? folders.size() : end;

@@ -174,8 +174,8 @@ void Checks::outcome(const Row& row, const platform_testing::ChildOutcome& outco
 
 void Checks::files_after(const fs::path& folder, const Row& row) {
   for (const After& after : row.after) {
-    fs::path path = spelling_.upper_case_names ? found_in_any_case(folder, host_path(after.name))
-                                               : folder / host_path(after.name);
+    fs::path path =
+        spelling_.upper_case_names ? found_in_any_case(folder, host_path(after.name)) : folder / host_path(after.name);
     std::string shown = host_path(after.name).string();
     bool exists = fs::exists(fs::symlink_status(path));
     if (after.kind == After::Kind::kAbsent || after.kind == After::Kind::kPresent) {
