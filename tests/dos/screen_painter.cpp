@@ -93,7 +93,7 @@ int paint_text(platform::Io& io, std::uint8_t mode, const std::string& image_pat
   }
   set_mode(mode);
   const Mode now = current_mode();
-  const auto rows = static_cast<std::uint8_t>(cells.size() > 0 ? cells[0] : 0);
+  const auto rows = static_cast<std::uint8_t>(!cells.empty() ? cells[0] : 0);
   const auto columns = static_cast<std::uint8_t>(cells.size() > 1 ? cells[1] : 0);
   if (now.number != mode || columns != now.columns || rows != kRows ||
       cells.size() != 4 + static_cast<std::size_t>(rows) * columns * 2) {
