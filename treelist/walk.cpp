@@ -20,23 +20,25 @@ using platform::SearchStep;
 // that a level costs a few dozen bytes and its open directory, and so that
 // the directories of the outer levels can be closed when descriptors run
 // short and opened again when the walk comes back to them. Each directory is
-// read twice, for its files and then for its subdirectories, each entered as
-// it is found: the walk holds no list of names, so its memory grows with the
-// depth of the tree only and a directory of any width is walked.
+// read twice, for its files and then for its subdirectories, which a level
+// takes a few names at a time: its memory is bounded, so the walk's grows
+// with the depth of the tree only and a directory of any width is walked,
+// while a directory whose reading a deeper one displaced is read on once per
+// batch rather than once per subdirectory.
 class Walker {
 public:
-  Walker(const Listing& listing, platform::TextWriter& out, std::size_t path_limit, char separator)
-      : listing_(listing), out_(out), path_limit_(path_limit), separator_(separator) {}
+  Walker(const Listing& listing, platform::TextWriter& out, const platform::PathStyle& style)
+      : listing_(listing), out_(out), path_limit_(style.limits.path), separator_(style.separator),
+        batch_room_(kBatchNames * (longest_name(style.limits) + 1)) {}
 
   WalkOutcome walk_root(std::unique_ptr<Directory> root) {
-    levels_.push_back(Level{std::move(root), 0, 0});
-    if (WalkOutcome outcome = list_files(*levels_.back().directory); outcome != WalkOutcome::kComplete) {
+    levels_.emplace_back(std::move(root), 0);
+    if (WalkOutcome outcome = list_level_files(); outcome != WalkOutcome::kComplete) {
       return outcome;
     }
     if (listing_.mode == Mode::kRootOnly) {
       return WalkOutcome::kComplete;
     }
-    levels_.back().directory->rewind();
     while (!levels_.empty()) {
       if (WalkOutcome outcome = step(); outcome != WalkOutcome::kComplete) {
         return outcome;
@@ -50,19 +52,44 @@ public:
 
 private:
   struct Level {
+    Level(std::unique_ptr<Directory> opened, std::size_t length)
+        : directory(std::move(opened)), relative_length(length) {}
+
     std::unique_ptr<Directory> directory; // null while closed to spare a descriptor
     std::size_t relative_length;          // of relative_ while at this level
-    std::size_t entered;                  // subdirectories its second read has passed
+    std::size_t scanned = 0;              // subdirectories its second read has passed
+    bool read_through = false;            // the second read has reached the end
+    std::string batch;                    // names the second read found, each ended by a NUL
+    std::size_t next_name = 0;            // the next of them to enter
   };
+
+  // Names a batch has room for: the longest that the system allows, or
+  // that any system here allows where it states no limit.
+  static constexpr std::size_t kBatchNames = 16;
+  static constexpr std::size_t kLongestHostName = 255;
+  static std::size_t longest_name(const platform::PathLimits& limits) {
+    if (limits.name == platform::kNoLimit || limits.extension == platform::kNoLimit) {
+      return kLongestHostName;
+    }
+    return limits.name + limits.extension;
+  }
 
   // The length of the path of `name` in the directory being walked.
   std::size_t path_length(std::string_view name) const { return listing_.root.size() + relative_.size() + name.size(); }
 
-  // The first read of a directory: its own files.
-  WalkOutcome list_files(Directory& directory) {
+  // The first read of the top level's directory: its own files. A directory
+  // in which it saw no subdirectory to enter is spared the second read.
+  WalkOutcome list_level_files() {
+    Level& level = levels_.back();
+    Directory& directory = *level.directory;
+    bool subdirectories = false;
     SearchStep found = SearchStep::kEnd;
     while ((found = directory.next(platform::kAttrAll, EntryDetail::kFullForFiles, entry_)) == SearchStep::kFound) {
-      if ((entry_.attributes & platform::kAttrDirectory) != 0 || entry_.id == listing_.output) {
+      if ((entry_.attributes & platform::kAttrDirectory) != 0) {
+        subdirectories = subdirectories || platform::attributes_match(entry_.attributes, platform::kAttrDirectory);
+        continue;
+      }
+      if (entry_.id == listing_.output) {
         continue;
       }
       if (path_length(entry_.name) > path_limit_) {
@@ -73,7 +100,15 @@ private:
         return WalkOutcome::kWriteFailed;
       }
     }
-    return found == SearchStep::kError ? WalkOutcome::kReadFailed : WalkOutcome::kComplete;
+    if (found == SearchStep::kError) {
+      return WalkOutcome::kReadFailed;
+    }
+    if (subdirectories) {
+      directory.rewind();
+    } else {
+      level.read_through = true;
+    }
+    return WalkOutcome::kComplete;
   }
 
   // The second read goes on to the next subdirectory to enter. Hidden and
@@ -97,44 +132,81 @@ private:
     }
   }
 
-  // Enters the top level's next subdirectory, or leaves the level when none is left.
-  WalkOutcome step() {
+  // The next names of the level's subdirectories, while room for one more
+  // of any length is left.
+  WalkOutcome fill_batch(Level& level) {
+    level.batch.clear();
+    level.next_name = 0;
+    while (level.batch.size() + longest_name_room() <= batch_room_) {
+      SearchStep found = next_subdirectory(*level.directory);
+      if (found == SearchStep::kError) {
+        return WalkOutcome::kReadFailed;
+      }
+      if (found == SearchStep::kEnd) {
+        level.read_through = true;
+        break;
+      }
+      ++level.scanned;
+      level.batch += entry_.name;
+      level.batch += '\0';
+    }
+    return WalkOutcome::kComplete;
+  }
+  std::size_t longest_name_room() const { return batch_room_ / kBatchNames; }
+
+  // Opens the top level's directory again when it was closed; false when it
+  // has gone since, and with it everything more to list there.
+  WalkOutcome reach_top(bool& gone) {
+    gone = false;
     if (levels_.back().directory == nullptr) {
       if (WalkOutcome outcome = reopen_top(); outcome != WalkOutcome::kComplete) {
         return outcome;
       }
-      if (levels_.back().directory == nullptr) {
-        leave_level(); // gone since: nothing more to list here
+      gone = levels_.back().directory == nullptr;
+    }
+    return WalkOutcome::kComplete;
+  }
+
+  // Enters the top level's next subdirectory, or leaves the level when none is left.
+  WalkOutcome step() {
+    bool gone = false;
+    if (levels_.back().next_name == levels_.back().batch.size()) {
+      if (levels_.back().read_through) {
+        leave_level();
         return WalkOutcome::kComplete;
       }
+      if (WalkOutcome outcome = reach_top(gone); outcome != WalkOutcome::kComplete || gone) {
+        if (gone) {
+          leave_level();
+        }
+        return outcome;
+      }
+      if (WalkOutcome outcome = fill_batch(levels_.back()); outcome != WalkOutcome::kComplete) {
+        return outcome;
+      }
+      return WalkOutcome::kComplete; // an empty batch ends the level at the next step
     }
-    std::size_t index = levels_.size() - 1;
-    SearchStep found = next_subdirectory(*levels_[index].directory);
-    if (found == SearchStep::kError) {
-      return WalkOutcome::kReadFailed;
-    }
-    if (found == SearchStep::kEnd) {
-      leave_level();
-      return WalkOutcome::kComplete;
-    }
-    ++levels_[index].entered;
-    std::string name = entry_.name;
+    Level& top = levels_.back();
+    std::string name(top.batch.c_str() + top.next_name);
+    top.next_name += name.size() + 1;
     if (path_length(name) > path_limit_) {
       return WalkOutcome::kPathTooLong;
     }
+    if (WalkOutcome outcome = reach_top(gone); outcome != WalkOutcome::kComplete || gone) {
+      if (gone) {
+        leave_level();
+      }
+      return outcome;
+    }
+    std::size_t index = levels_.size() - 1;
     DirectoryOpening opening = open_below(*levels_[index].directory, index, name);
     if (opening.directory == nullptr) {
       return failure_outcome(opening.failure, name);
     }
     relative_ += name;
     relative_ += separator_;
-    levels_.push_back(Level{std::move(opening.directory), relative_.size(), 0});
-    Directory& entered = *levels_.back().directory;
-    if (WalkOutcome outcome = list_files(entered); outcome != WalkOutcome::kComplete) {
-      return outcome;
-    }
-    entered.rewind();
-    return WalkOutcome::kComplete;
+    levels_.emplace_back(std::move(opening.directory), relative_.size());
+    return list_level_files();
   }
 
   // What a subdirectory that would not open means for the walk.
@@ -203,7 +275,7 @@ private:
       }
       reached = std::move(opening.directory);
     }
-    for (std::size_t passed = 0; passed < levels_[top].entered; ++passed) {
+    for (std::size_t passed = 0; passed < levels_[top].scanned; ++passed) {
       SearchStep found = next_subdirectory(*reached);
       if (found == SearchStep::kError) {
         return WalkOutcome::kReadFailed;
@@ -220,6 +292,7 @@ private:
   platform::TextWriter& out_;
   std::size_t path_limit_;
   char separator_;
+  std::size_t batch_room_; // the bytes of names a level holds at most
   std::vector<Level> levels_;
   std::string relative_; // below the search root, ending in a separator; grows and shrinks with the descent
   FindEntry entry_;      // one entry serves every level: a level is done with it before it descends
@@ -237,7 +310,7 @@ WalkResult walk(platform::FileSystem& fs, const Listing& listing, platform::Text
   if (root.directory == nullptr) {
     return {root.failure == OpenFailure::kExhausted ? WalkOutcome::kTooDeep : WalkOutcome::kRootUnreadable, {}};
   }
-  Walker walker(listing, out, style.limits.path, style.separator);
+  Walker walker(listing, out, style);
   WalkOutcome outcome = walker.walk_root(std::move(root.directory));
   return {outcome, outcome == WalkOutcome::kReadFailed ? walker.failed_directory() : std::string()};
 }
