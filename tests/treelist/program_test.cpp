@@ -75,8 +75,8 @@ struct Result {
 };
 
 struct Child {
-  Child(std::vector<std::string> arguments_, fs::path directory_)
-      : arguments(std::move(arguments_)), directory(std::move(directory_)) {}
+  Child(std::vector<std::string> argument_list, fs::path start_directory)
+      : arguments(std::move(argument_list)), directory(std::move(start_directory)) {}
 
   std::vector<std::string> arguments;
   fs::path directory; // where it starts
@@ -357,7 +357,7 @@ protected:
 
   // The records of the search root's own files in a listing named list.csv.
 #ifdef _WIN32
-  const std::vector<std::string> root_records = {
+  const std::vector<std::string> root_records_ = {
       R"(,"","Readme","txt",06/18/92,5)",
       R"(,"","Archive","tar.gz",03/04/110,20)",
       R"(,"","Noext","",01/01/80,0)",
@@ -366,14 +366,14 @@ protected:
       R"(,"","Future","dat",12/31/207,1)",
   };
   // The hidden .git is not entered.
-  const std::vector<std::string> tree_records = {
+  const std::vector<std::string> tree_records_ = {
       R"(,"sub\","A","c",06/18/92,10)",
       R"(,"sub\","List","csv",06/18/92,2)",
       R"(,"sub\deep\","Notes","",01/05/100,0)",
       R"(,"OLD.DIR\","F","txt",06/18/92,4)",
   };
 #else
-  const std::vector<std::string> root_records = {
+  const std::vector<std::string> root_records_ = {
       R"(,"","Readme","txt",06/18/92,5)",
       R"(,"","Archive","tar.gz",03/04/110,20)",
       R"(,"","Noext","",01/01/80,0)",
@@ -387,7 +387,7 @@ protected:
       R"(,"","Dangling","",06/18/92,7)",
       R"(,"","Loop","",06/18/92,4)",
   };
-  const std::vector<std::string> tree_records = {
+  const std::vector<std::string> tree_records_ = {
       R"(,"sub/","A","c",06/18/92,10)",
       R"(,"sub/","List","csv",06/18/92,2)",
       R"(,"sub/deep/","Notes","",01/05/100,0)",
@@ -403,8 +403,8 @@ TEST_F(ListingTree, WholeTreeListsEveryFileOnceInDepthFirstOrder) {
   expect_bytes(result.out, "", "stdout");
   std::string listing = read_file(root_ / "list.csv");
   std::vector<std::string> records = records_of(listing);
-  std::vector<std::string> expected = root_records;
-  expected.insert(expected.end(), tree_records.begin(), tree_records.end());
+  std::vector<std::string> expected = root_records_;
+  expected.insert(expected.end(), tree_records_.begin(), tree_records_.end());
   expect_bytes(sorted_text(records), sorted_text(expected), "the records, sorted");
   expect_depth_first_order(records);
 }
@@ -413,7 +413,7 @@ TEST_F(ListingTree, RootOnlyListsTheSearchRootsOwnFiles) {
   Result result = run_in_root({"0", "list.csv"});
   EXPECT_EQ(result.code, 0);
   expect_bytes(result.err, "", "stderr");
-  expect_bytes(sorted_text(records_of(read_file(root_ / "list.csv"))), sorted_text(root_records), "the records");
+  expect_bytes(sorted_text(records_of(read_file(root_ / "list.csv"))), sorted_text(root_records_), "the records");
 }
 
 TEST_F(ListingTree, TheModeIsTheArgumentsLeadingNumber) {
@@ -425,7 +425,7 @@ TEST_F(ListingTree, TheModeIsTheArgumentsLeadingNumber) {
     Result result = run_in_root({c.mode, "list.csv"});
     EXPECT_EQ(result.code, 0) << c.mode;
     std::size_t records = records_of(read_file(root_ / "list.csv")).size();
-    EXPECT_EQ(records, root_records.size() + (c.whole_tree ? tree_records.size() : 0)) << c.mode;
+    EXPECT_EQ(records, root_records_.size() + (c.whole_tree ? tree_records_.size() : 0)) << c.mode;
   }
 }
 
@@ -491,7 +491,7 @@ TEST_F(ListingTree, TheOutputFileIsLeftOutUnderAnyNameAndOnlyItself) {
         << c.what << "\n"
         << listing;
     // Everything else is there, LIST.CSV and sub/list.csv among them.
-    EXPECT_EQ(records.size(), root_records.size() + tree_records.size()) << c.what << "\n" << listing;
+    EXPECT_EQ(records.size(), root_records_.size() + tree_records_.size()) << c.what << "\n" << listing;
     fs::remove(root_ / c.outfile);
   }
 }

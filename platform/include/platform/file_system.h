@@ -111,9 +111,9 @@ struct DirectoryResolution {
   OpenFailure failure = OpenFailure::kNone;
 };
 
-// The file system services that the programs use, behind one interface, so
-// the logic runs against a fake in tests and a second backend can take the
-// place of this one. The console, the environment and the text screen are
+// The file system services that the programs use, behind one interface that
+// each system's backend implements, so that the logic runs the same on every
+// system and against fakes in tests. The console, the environment and the text screen are
 // services of their own (console.h, environment.h, screen.h).
 class FileSystem {
 public:

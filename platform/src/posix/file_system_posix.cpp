@@ -1,3 +1,4 @@
+// Linux side of file_system.h: the file system through openat, getdents64, fstatat and flock.
 #include "platform/file_system.h"
 
 #include "fd_stream.h"

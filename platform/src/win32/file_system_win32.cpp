@@ -1,3 +1,4 @@
+// Windows side of file_system.h: the file system through the wide Win32 file calls.
 #include "platform/file_system.h"
 
 #include "directory_form.h"
