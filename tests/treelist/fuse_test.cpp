@@ -3,7 +3,7 @@
 // (failing_fs.py). Skipped, with the reason, where FUSE, Python's FUSE
 // module or the right to mount is missing.
 #include "platform_testing/bytes.h"
-#include "platform_testing/temporary_folder.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +64,15 @@ std::string python_with_fuse() {
   return "";
 }
 
-class FailingFuseMount : public ::testing::Test {
+class FailingFuseMount : public platform_testing::ProgramTest {
 protected:
+  FailingFuseMount() : ProgramTest("TREELIST_BINARY", "treelist_fuse_") {}
+
   void SetUp() override {
-    const char* binary = std::getenv("TREELIST_BINARY");
-    ASSERT_NE(binary, nullptr) << "TREELIST_BINARY names the program under test";
-    binary_ = binary;
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
     if (access("/dev/fuse", R_OK | W_OK) != 0) {
       GTEST_SKIP() << "no usable /dev/fuse on this machine";
     }
@@ -77,7 +80,7 @@ protected:
     if (python.empty()) {
       GTEST_SKIP() << "no Python FUSE module (Debian: python3-fusepy)";
     }
-    base_ = platform_testing::temporary_folder("treelist_fuse_");
+    base_ = folder();
     mount_ = base_ / "mnt";
     fs::create_directory(mount_);
 
@@ -121,13 +124,8 @@ protected:
       kill(server_, SIGTERM);
       waitpid(server_, nullptr, 0);
     }
-    if (!base_.empty()) {
-      std::error_code ignored;
-      fs::remove_all(base_, ignored);
-    }
   }
 
-  std::string binary_;
   fs::path base_;
   fs::path mount_;
   pid_t server_ = -1;
