@@ -66,11 +66,12 @@ PageHeader::PageHeader(int object_code, std::string_view file_name, std::string_
                        platform::DosDate date) {
   std::string title(kTitleStart);
   title += type_word(object_code);
-  indent_ = static_cast<int>(title.size()) + 2;
+  // The description lines up under the path.
+  const int indent = static_cast<int>(title.size()) + 2;
 
-  path_text_ = one_line(normalised_path(file_name));
-  auto width = static_cast<std::size_t>(kTitleAndPathWidth - indent_);
-  std::string_view shown = shown_path(path_text_, width);
+  const std::string path = one_line(normalised_path(file_name));
+  auto width = static_cast<std::size_t>(kTitleAndPathWidth - indent);
+  std::string_view shown = shown_path(path, width);
 
   line_start_ = title;
   line_start_ += ": ";
@@ -82,8 +83,8 @@ PageHeader::PageHeader(int object_code, std::string_view file_name, std::string_
 
   if (!description.empty()) {
     // The description is cut where its line would pass the page's width.
-    auto room = static_cast<std::size_t>(kLineWidth - indent_);
-    description_line_.assign(static_cast<std::size_t>(indent_), ' ');
+    auto room = static_cast<std::size_t>(kLineWidth - indent);
+    description_line_.assign(static_cast<std::size_t>(indent), ' ');
     description_line_ += one_line(description.substr(0, std::min(description.size(), room)));
     description_line_ += '\n';
   }

@@ -15,15 +15,11 @@ namespace {
 using platform::fail;
 
 // An encrypted script begins with a byte below 10 or above 127; a plain one
-// with a letter, a digit, a space or an empty line. The byte read for the
-// test goes back to the input.
+// with a letter, a digit, a space or an empty line. The byte looked at stays
+// in the input.
 bool looks_encrypted(platform::TextReader& input) {
-  int c = input.get();
-  if (c == platform::TextReader::kEnd) {
-    return false;
-  }
-  input.unget(c);
-  return c < 10 || c > 127;
+  int c = input.peek();
+  return c != platform::TextReader::kEnd && (c < 10 || c > 127);
 }
 
 } // namespace

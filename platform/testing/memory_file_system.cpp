@@ -339,9 +339,7 @@ public:
   MemoryDirectory(const MemoryDirectory&) = delete;
   MemoryDirectory& operator=(const MemoryDirectory&) = delete;
 
-  void rewind() override { position_ = 0; }
-
-  platform::SearchStep next(std::uint8_t mask, platform::EntryDetail detail, platform::FindEntry& entry) override {
+  platform::SearchStep next(std::uint8_t mask, platform::FindEntry& entry) override {
     while (position_ < directory_->children.size()) {
       const Node& node = *directory_->children[position_++];
       std::uint8_t attributes = tree_->attributes_of(node);
@@ -350,10 +348,9 @@ public:
       }
       entry.name = node.name;
       entry.attributes = attributes;
-      // The host fills the details only where a caller asks for them.
+      // The host fills a file's details, never a directory's.
       const Node* details = tree_->shown(node);
-      if (details == nullptr || detail == platform::EntryDetail::kNameAndAttributes ||
-          (attributes & platform::kAttrDirectory) != 0) {
+      if (details == nullptr || (attributes & platform::kAttrDirectory) != 0) {
         entry.size = 0;
         entry.date = DosDate{};
         entry.time = 0;

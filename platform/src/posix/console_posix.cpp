@@ -1,3 +1,4 @@
+// Linux side of console.h: the standard streams on descriptors 0 to 2, with POSIX calls only.
 #include "platform/console.h"
 
 #include "fd_stream.h"

@@ -1,3 +1,4 @@
+// Linux side of file_system.h: the file system through openat, getdents64, fstatat and flock.
 #include "platform/file_system.h"
 
 #include "fd_stream.h"
@@ -150,13 +151,7 @@ public:
     }
   }
 
-  void rewind() override {
-    release_buffer();
-    next_offset_ = 0;
-    at_end_ = false;
-  }
-
-  SearchStep next(std::uint8_t mask, EntryDetail detail, FindEntry& entry) override {
+  SearchStep next(std::uint8_t mask, FindEntry& entry) override {
     ReadBuffer& buffer = read_buffer();
     if (buffer.owner != this) {
       if (at_end_) {
@@ -197,7 +192,7 @@ public:
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
         continue;
       }
-      switch (classify(name, found->d_type, mask, detail, entry)) {
+      switch (classify(name, found->d_type, mask, entry)) {
       case Match::kYes:
         return SearchStep::kFound;
       case Match::kNo:
@@ -224,9 +219,9 @@ private:
   }
 
   // Fills `entry` and tells whether it matches `mask`. One stat at most: the
-  // kind of most entries comes with the name, and a stat is made only for the
-  // details asked for or for a kind the name does not tell.
-  Match classify(const char* name, unsigned char type, std::uint8_t mask, EntryDetail detail, FindEntry& entry) const {
+  // kind of most entries comes with the name, and a stat is made only for a
+  // file's details or for a kind the name does not tell.
+  Match classify(const char* name, unsigned char type, std::uint8_t mask, FindEntry& entry) const {
     std::uint8_t attributes = name[0] == '.' ? kAttrHidden : 0;
     struct stat status {};
     bool have_status = false;
@@ -268,8 +263,7 @@ private:
     }
     entry.name.assign(name);
     entry.attributes = attributes;
-    if (detail == EntryDetail::kNameAndAttributes ||
-        (detail == EntryDetail::kFullForFiles && (attributes & kAttrDirectory) != 0)) {
+    if ((attributes & kAttrDirectory) != 0) {
       entry.size = 0;
       entry.date = DosDate{};
       entry.time = 0;

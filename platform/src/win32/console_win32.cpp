@@ -1,3 +1,4 @@
+// Windows side of console.h: the standard streams as binary handles, with Win32 calls only.
 #include "platform/console.h"
 
 #include "handle_stream.h"

@@ -1,3 +1,4 @@
+// Windows side of file_system.h: the file system through the wide Win32 file calls.
 #include "platform/file_system.h"
 
 #include "directory_form.h"
@@ -139,12 +140,7 @@ public:
     return DirectoryOpening{std::move(directory), OpenFailure::kNone};
   }
 
-  void rewind() override {
-    close_search();
-    start();
-  }
-
-  SearchStep next(std::uint8_t mask, EntryDetail detail, FindEntry& entry) override {
+  SearchStep next(std::uint8_t mask, FindEntry& entry) override {
     while (true) {
       if (search_ == INVALID_HANDLE_VALUE) {
         return failed_ ? SearchStep::kError : SearchStep::kEnd;
@@ -161,7 +157,7 @@ public:
       if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) {
         continue;
       }
-      if (classify(mask, detail, entry)) {
+      if (classify(mask, entry)) {
         return SearchStep::kFound;
       }
     }
@@ -200,7 +196,7 @@ private:
     pending_ = false;
   }
 
-  bool classify(std::uint8_t mask, EntryDetail detail, FindEntry& entry) const {
+  bool classify(std::uint8_t mask, FindEntry& entry) const {
     auto attributes = static_cast<std::uint8_t>(
         found_.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                    FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE));
@@ -209,7 +205,7 @@ private:
     }
     entry.name = narrow(found_.cFileName);
     entry.attributes = attributes;
-    if (detail == EntryDetail::kNameAndAttributes || (attributes & kAttrDirectory) != 0) {
+    if ((attributes & kAttrDirectory) != 0) {
       entry.size = 0;
       entry.date = DosDate{};
       entry.time = 0;

@@ -173,9 +173,8 @@ private:
   public:
     Dir(std::unique_ptr<platform::Directory> inner, std::shared_ptr<State> state)
         : inner_(std::move(inner)), state_(std::move(state)) {}
-    void rewind() override { inner_->rewind(); }
-    platform::SearchStep next(std::uint8_t mask, platform::EntryDetail detail, platform::FindEntry& entry) override {
-      return state_->fails("next") ? platform::SearchStep::kError : inner_->next(mask, detail, entry);
+    platform::SearchStep next(std::uint8_t mask, platform::FindEntry& entry) override {
+      return state_->fails("next") ? platform::SearchStep::kError : inner_->next(mask, entry);
     }
     platform::DirectoryOpening open_subdirectory(const std::string& name) override {
       if (state_->fails("open_subdirectory " + name)) {

@@ -50,7 +50,7 @@ struct DirectoryInfo {
 //
 // It logs the calls that take a path or change a file, in order, as
 // "operation argument" ("open_write out.csv", "write out.csv"); the calls made
-// once per entry or per block (next, rewind, read) are left out. A test adds
+// once per entry or per block (next, read) are left out. A test adds
 // its own events to the same log with note(), so that what reached standard
 // error shows among them.
 class MemoryFileSystem final : public platform::FileSystem {
