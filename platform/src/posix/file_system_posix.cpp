@@ -99,6 +99,23 @@ OpenFailure failure_of(int error) {
   }
 }
 
+// Programs that lock with fcntl or lockf never see a flock, nor it theirs:
+// an open file description lock on the whole file is refused by either kind
+// held elsewhere. It belongs to this open file, not to the process, so it
+// goes only with the descriptor. A system or file system without such locks
+// (EINVAL, ENOLCK) leaves the flock alone to keep runs apart.
+OpenFailure take_open_file_lock(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  whole.l_start = 0;
+  whole.l_len = 0;
+  if (::fcntl(fd, F_OFD_SETLK, &whole) == 0 || errno == EINVAL || errno == ENOLCK) {
+    return OpenFailure::kNone;
+  }
+  return errno == EAGAIN || errno == EACCES ? OpenFailure::kInUse : failure_of(errno);
+}
+
 // A stat that failed because the entry went away or may not be looked at:
 // the entry is passed over. Any other failure is the file system's.
 bool passable(int error) { return error == ENOENT || error == EACCES || error == EPERM || error == ENOTDIR; }
@@ -324,7 +341,7 @@ public:
     } else if (S_ISREG(status.st_mode)) {
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         failure = errno == EWOULDBLOCK ? OpenFailure::kInUse : failure_of(errno);
-      } else if (::ftruncate(fd, 0) != 0) {
+      } else if (failure = take_open_file_lock(fd); failure == OpenFailure::kNone && ::ftruncate(fd, 0) != 0) {
         failure = failure_of(errno);
       }
     }
