@@ -148,6 +148,11 @@ TEST_F(FailingFuseMount, AnInputOutputErrorFailsTheRunAndARefusalIsPassedOver) {
       {"mode 0 never reads the subdirectory", "0", "tree", 0, "", ",\"\",\"Good\",\"txt\",06/18/92,3\r\n"},
       {"a subdirectory and a file refused for permission hold nothing to list", "1", "quiet", 0, "",
        ",\"\",\"Good\",\"txt\",06/18/92,3\r\n"},
+      {"directories that go or refuse part of the way through keep what they gave", "1", "midway", 0, "",
+       ",\"\",\"Good\",\"txt\",06/18/92,3\r\n,\"gone/\",\"First\",\"txt\",06/18/92,3\r\n"
+       ",\"refused/\",\"First\",\"txt\",06/18/92,3\r\n"},
+      {"an input/output error part of the way through fails the run", "0", "cut", 1,
+       "*ERROR* Could not read directory <>\r\n", ""},
   };
   for (const Case& c : cases) {
     fs::path out = base_ / "out.csv";

@@ -55,7 +55,9 @@ enum class EntryDetail { kNameAndAttributes, kFullForFiles };
 // kError: the directory could not be read on, or an entry's details could not
 // be had, for a reason other than a missing permission or the entry having
 // gone since the directory was read (an input/output error, for example).
-// Entries refused for permission, or gone, are passed over.
+// Entries refused for permission, or gone, are passed over; a directory that
+// is removed or refuses the rest of its entries part of the way through ends
+// there (kEnd), after the entries it gave.
 enum class SearchStep { kFound, kEnd, kError };
 
 // Why a file or directory could not be opened or reached.

@@ -183,7 +183,7 @@ public:
         buffer.blocks.reset(new Block[ReadBuffer::kSize / sizeof(Block)]);
       }
       if (::lseek(fd_, next_offset_, SEEK_SET) < 0) {
-        return SearchStep::kError;
+        return read_failed();
       }
       buffer.owner = this;
       buffer.length = 0;
@@ -196,7 +196,7 @@ public:
         }
         ssize_t count = ::getdents64(fd_, buffer.blocks.get(), ReadBuffer::kSize);
         if (count < 0) {
-          return SearchStep::kError;
+          return read_failed();
         }
         if (count == 0) {
           at_end_ = true;
@@ -232,6 +232,19 @@ public:
 
 private:
   enum class Match { kYes, kNo, kFailed };
+
+  // A directory removed while it is read, or one whose later entries are
+  // refused (as some of /proc are), has nothing more to give, like one that
+  // could not be opened at all; the entries given so far stand. Any other
+  // failure leaves entries unread that are there.
+  SearchStep read_failed() {
+    if (errno != ENOENT && errno != EACCES && errno != EPERM) {
+      return SearchStep::kError;
+    }
+    at_end_ = true;
+    release_buffer();
+    return SearchStep::kEnd;
+  }
 
   void release_buffer() const {
     ReadBuffer& buffer = read_buffer();

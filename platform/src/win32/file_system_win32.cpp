@@ -119,6 +119,14 @@ OpenFailure failure_of(DWORD error) {
   }
 }
 
+// A search that stops because the directory has gone or refuses the rest
+// has nothing more to give, like one that could not be opened; the entries
+// given so far stand. Any other failure leaves entries unread that are there.
+bool ends_search(DWORD error) {
+  return error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_ACCESS_DENIED;
+}
+
 // A directory searched with FindFirstFileW and FindNextFileW. The attribute
 // bits are the file system's own, which the old system's bits match one for
 // one (read-only, hidden, system, directory, archive).
@@ -151,7 +159,7 @@ public:
       }
       if (!pending_) {
         if (::FindNextFileW(search_, &found_) == 0) {
-          failed_ = ::GetLastError() != ERROR_NO_MORE_FILES;
+          failed_ = !ends_search(::GetLastError());
           close_search();
           continue;
         }
