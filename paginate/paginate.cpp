@@ -59,12 +59,13 @@ int run(const platform::Arguments& arguments, platform::Io& io) {
   paginate_text(input, header, numbers_lines(object_code), io.out);
 
   // Pages cut short by a read error are not a result, and neither are pages
-  // that never reached the output.
+  // that never reached the output: a file system may tell only at the close
+  // that it could not keep them.
   if (input.failed()) {
     io.out.flush();
     return fail(io, kCannotReadInput);
   }
-  if (!io.out.flush()) {
+  if (!io.out.close()) {
     return fail(io, kCannotWriteOutput);
   }
   return platform::kExitSuccess;

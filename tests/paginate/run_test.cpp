@@ -38,8 +38,8 @@ struct Result {
 };
 
 Result run(const platform::Arguments& arguments, MemoryFileSystem& fs,
-           std::size_t out_accepts = MemorySink::kUnlimited) {
-  MemorySink out_sink(out_accepts);
+           std::size_t out_accepts = MemorySink::kUnlimited, bool out_fails_at_close = false) {
+  MemorySink out_sink(out_accepts, out_fails_at_close);
   MemorySink err_sink;
   platform::TextWriter out(out_sink);
   platform::TextWriter err(err_sink, platform::TextWriter::Buffering::kUnbuffered);
@@ -188,6 +188,16 @@ TEST_F(Run, WriteErrorsFail) {
     Result result = run({"11", "big.sc"}, fs_, accepts);
     EXPECT_EQ(result.code, 1) << accepts;
     EXPECT_EQ(result.err, "ERROR! Cannot write output!\r\n") << accepts;
+  }
+}
+
+// Every page was written, but the close says they did not all stay.
+TEST_F(Run, AFailedCloseOfTheOutputFails) {
+  for (const char* name : {"plain.sc", "empty.sc"}) {
+    Result result = run({"1", name}, fs_, MemorySink::kUnlimited, true);
+    EXPECT_EQ(result.code, 1) << name;
+    EXPECT_EQ(result.err, "ERROR! Cannot write output!\r\n") << name;
+    EXPECT_EQ(result.out, run({"1", name}, fs_).out) << name;
   }
 }
 

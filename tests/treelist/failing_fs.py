@@ -1,4 +1,4 @@
-"""A tiny read-only file system whose reading fails where its names say.
+"""A tiny file system whose reading and closing fail where its names say.
 
 Run as: failing_fs.py MOUNTPOINT (in the foreground; unmount to stop it).
 
@@ -13,6 +13,11 @@ Run as: failing_fs.py MOUNTPOINT (in the foreground; unmount to stop it).
     /midway/gone/        its second read fails: the directory has gone
     /midway/refused/     its second read is refused for permission
     /cut/good.txt        a file; the second read fails with an input/output error
+    /sink/lost.txt       takes every write, and its every close (flush) fails
+                         with an input/output error, as a network file system
+                         that finds at the close that it could not keep them
+
+Everything else refuses to be written.
 
 A directory whose second read fails hands its entries over in the first, with
 offsets, so that the kernel asks again where a real directory would go on.
@@ -29,7 +34,7 @@ except ImportError:
 MTIME = 708868800  # 18 June 1992, noon UTC
 
 DIRECTORIES = {
-    "/": ["detail", "tree", "quiet", "midway", "cut"],
+    "/": ["detail", "tree", "quiet", "midway", "cut", "sink"],
     "/detail": ["good.txt", "eio.txt"],
     "/tree": ["good.txt", "broken"],
     "/tree/broken": ["never.txt"],
@@ -39,7 +44,10 @@ DIRECTORIES = {
     "/midway/gone": ["first.txt"],
     "/midway/refused": ["first.txt"],
     "/cut": ["good.txt"],
+    "/sink": ["lost.txt"],
 }
+LOSING_CLOSE = "/sink/lost.txt"
+
 FAILING_DETAILS = {"/detail/eio.txt": errno.EIO, "/quiet/secret.txt": errno.EACCES}
 FAILING_READS = {"/tree/broken": errno.EIO, "/quiet/locked": errno.EACCES}
 FAILING_SECOND_READS = {"/midway/gone": errno.ENOENT, "/midway/refused": errno.EACCES, "/cut": errno.EIO}
@@ -71,6 +79,21 @@ class FailingFs(fuse.Operations):
         self.reads.pop(fh, None)
         return 0
 
+    def truncate(self, path, length, fh=None):
+        if path != LOSING_CLOSE:
+            raise fuse.FuseOSError(errno.EROFS)
+        return 0
+
+    def write(self, path, data, offset, fh):
+        if path != LOSING_CLOSE:
+            raise fuse.FuseOSError(errno.EROFS)
+        return len(data)
+
+    def flush(self, path, fh):
+        if path == LOSING_CLOSE:
+            raise fuse.FuseOSError(errno.EIO)
+        return 0
+
     def readdir(self, path, fh):
         if path in FAILING_READS:
             raise fuse.FuseOSError(FAILING_READS[path])
@@ -84,4 +107,4 @@ class FailingFs(fuse.Operations):
 
 
 if __name__ == "__main__":
-    fuse.FUSE(FailingFs(), sys.argv[1], foreground=True, nothreads=True, ro=True)
+    fuse.FUSE(FailingFs(), sys.argv[1], foreground=True, nothreads=True)
