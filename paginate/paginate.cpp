@@ -6,6 +6,7 @@
 #include "object_codes.h"
 #include "platform/decimal.h"
 
+#include <optional>
 #include <string_view>
 
 namespace paginate {
@@ -44,6 +45,11 @@ int run(const platform::Arguments& arguments, platform::Io& io) {
   auto file = io.fs.open_read(file_name);
   if (!file) {
     return fail(io, kCannotOpenInput);
+  }
+  // Pages written into the file they are read from would be read again, and
+  // their pages again, until the disk is full.
+  if (std::optional<platform::FileId> output = io.fs.standard_output_file(); output && *output == file->id()) {
+    return fail(io, kOutputIsInput);
   }
   std::string_view description = arguments.size() == 3 ? std::string_view(arguments[2]) : std::string_view();
 

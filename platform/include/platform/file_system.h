@@ -99,6 +99,7 @@ class InputFile : public ByteSource {
 public:
   // Last-write date, in local time.
   virtual DosDate date() const = 0;
+  virtual FileId id() const = 0;
 };
 
 // A file opened (created or emptied) for writing.
@@ -132,6 +133,11 @@ public:
   // it) and only then emptied; the lock lasts until the file is destroyed. A
   // device or FIFO is opened as it is, so any number of runs may share it.
   virtual OutputOpening open_write(const std::string& path) = 0;
+
+  // The regular file that standard output writes into, if it writes into
+  // one, so that a program can refuse to read a file into itself; none for a
+  // terminal, a pipe or a device.
+  virtual std::optional<FileId> standard_output_file() { return std::nullopt; }
 
   // Absolute form of the current directory, as the system reports it.
   virtual std::optional<std::string> current_directory() = 0;

@@ -40,17 +40,19 @@ LocalStamp local_stamp(const struct stat& status) {
 
 class PosixInputFile final : public InputFile {
 public:
-  PosixInputFile(int fd, const struct stat& status) : fd_(fd), date_(local_stamp(status).date) {}
+  PosixInputFile(int fd, const struct stat& status) : fd_(fd), date_(local_stamp(status).date), id_(id_of(status)) {}
   ~PosixInputFile() override { ::close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
   std::ptrdiff_t read(char* buffer, std::size_t size) override { return posix::read_fd(fd_, buffer, size); }
   DosDate date() const override { return date_; }
+  FileId id() const override { return id_; }
 
 private:
   int fd_;
   DosDate date_;
+  FileId id_;
 };
 
 class PosixOutputFile final : public OutputFile {
@@ -364,6 +366,14 @@ public:
     }
     file->adopt(fd, id_of(status));
     return OutputOpening{std::move(file), OpenFailure::kNone};
+  }
+
+  std::optional<FileId> standard_output_file() override {
+    struct stat status {};
+    if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) {
+      return std::nullopt;
+    }
+    return id_of(status);
   }
 
   std::optional<std::string> current_directory() override {

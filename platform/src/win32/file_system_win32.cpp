@@ -19,6 +19,10 @@ FileId id_of(const BY_HANDLE_FILE_INFORMATION& info) {
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+// What a device or pipe is known by: volume serial numbers have 32 bits, so
+// no file on any volume has this id, and nothing compares equal to it.
+constexpr FileId kNoFile{~std::uint64_t{0}, ~std::uint64_t{0}};
+
 struct LocalStamp {
   DosDate date;
   std::uint16_t time = 0;
@@ -39,18 +43,27 @@ LocalStamp local_stamp(const FILETIME& written) {
 
 class Win32InputFile final : public InputFile {
 public:
-  Win32InputFile(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info)
-      : handle_(handle), stamp_(local_stamp(info.ftLastWriteTime)) {}
+  Win32InputFile(OwnedHandle handle, LocalStamp stamp, FileId id)
+      : handle_(std::move(handle)), stamp_(stamp), id_(id) {}
 
   std::ptrdiff_t read(char* buffer, std::size_t size) override {
     return win32::read_handle(handle_.get(), buffer, size);
   }
   DosDate date() const override { return stamp_.date; }
+  FileId id() const override { return id_; }
 
 private:
   OwnedHandle handle_;
   LocalStamp stamp_;
+  FileId id_;
 };
+
+// A device has no last write; it shows the day it is read.
+LocalStamp device_stamp() {
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  return local_stamp(now);
+}
 
 class Win32OutputFile final : public OutputFile {
 public:
@@ -252,21 +265,24 @@ OutputOpening open_locked(const std::wstring& path) {
   if (!handle.valid()) {
     return OutputOpening{nullptr, failure_of(::GetLastError())};
   }
+  // A device (NUL, CON, COM1) or pipe is written as it is, by any number of
+  // runs: it has no file information to ask for, no lock and no delete.
+  if (::GetFileType(handle.get()) != FILE_TYPE_DISK) {
+    file->adopt(handle.release(), kNoFile);
+    return OutputOpening{std::move(file), OpenFailure::kNone};
+  }
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileInformationByHandle(handle.get(), &info) == 0) {
     return OutputOpening{nullptr, failure_of(::GetLastError())};
   }
-  // A device is written as it is, by any number of runs.
-  if (::GetFileType(handle.get()) == FILE_TYPE_DISK) {
-    OVERLAPPED whole{};
-    if (::LockFileEx(handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                     &whole) == 0) {
-      DWORD error = ::GetLastError();
-      return OutputOpening{nullptr, error == ERROR_LOCK_VIOLATION ? OpenFailure::kInUse : failure_of(error)};
-    }
-    if (::SetEndOfFile(handle.get()) == 0) {
-      return OutputOpening{nullptr, failure_of(::GetLastError())};
-    }
+  OVERLAPPED whole{};
+  if (::LockFileEx(handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole) ==
+      0) {
+    DWORD error = ::GetLastError();
+    return OutputOpening{nullptr, error == ERROR_LOCK_VIOLATION ? OpenFailure::kInUse : failure_of(error)};
+  }
+  if (::SetEndOfFile(handle.get()) == 0) {
+    return OutputOpening{nullptr, failure_of(::GetLastError())};
   }
   // The lock goes with the handle, when the file is closed.
   file->adopt(handle.release(), id_of(info));
@@ -276,20 +292,35 @@ OutputOpening open_locked(const std::wstring& path) {
 class Win32FileSystem final : public FileSystem {
 public:
   std::unique_ptr<InputFile> open_read(const std::string& path) override {
-    HANDLE handle = ::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    OwnedHandle handle(::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.valid()) {
       return nullptr;
+    }
+    // A device (NUL, CON, COM1) or pipe is read as it is: it has no file
+    // information to ask for.
+    if (::GetFileType(handle.get()) != FILE_TYPE_DISK) {
+      return std::make_unique<Win32InputFile>(std::move(handle), device_stamp(), kNoFile);
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileInformationByHandle(handle, &info) == 0 || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      ::CloseHandle(handle);
+    if (::GetFileInformationByHandle(handle.get(), &info) == 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return nullptr;
     }
-    return std::make_unique<Win32InputFile>(handle, info);
+    return std::make_unique<Win32InputFile>(std::move(handle), local_stamp(info.ftLastWriteTime), id_of(info));
   }
 
   OutputOpening open_write(const std::string& path) override { return open_locked(widen(path)); }
+
+  std::optional<FileId> standard_output_file() override {
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (out == INVALID_HANDLE_VALUE || out == nullptr || ::GetFileType(out) != FILE_TYPE_DISK ||
+        ::GetFileInformationByHandle(out, &info) == 0 || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return std::nullopt;
+    }
+    return id_of(info);
+  }
 
   std::optional<std::string> current_directory() override { return win32::current_directory_form(); }
 
