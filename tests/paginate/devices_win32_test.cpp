@@ -53,7 +53,7 @@ TEST_F(Devices, TheNullDeviceIsReadAsEmptyAndWrittenAway) {
   EXPECT_EQ(read.exit_code, 0) << read.err << read.failure;
   EXPECT_EQ(read.err, "");
   EXPECT_EQ(read.out.substr(0, 18), "PARADOX Table: Nul") << read.out;
-  EXPECT_EQ(read.out.substr(read.out.size() - 5), "\r\n\r\n\f") << "one empty page";
+  EXPECT_TRUE(read.out.ends_with("\r\n\r\n\f")) << "one empty page";
 
   platform_testing::ChildOutcome written = run("f.sc", "NUL", false);
   EXPECT_EQ(written.exit_code, 0) << written.err << written.failure;
