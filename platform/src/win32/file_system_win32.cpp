@@ -98,6 +98,32 @@ std::optional<BY_HANDLE_FILE_INFORMATION> information_of(const std::wstring& pat
   return info;
 }
 
+// The `\\?\` form of the full path of `path`: the system takes such a path
+// as it stands, so a name below it that ends in a dot or a space, or that is
+// named like a device (CON, AUX, NUL.X), is that name and not another file
+// or a device. `path` itself is read by the usual rules first, as typed.
+std::optional<std::wstring> verbatim_form(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  while (true) {
+    DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) {
+      return std::nullopt;
+    }
+    bool fits = length < full.size();
+    full.resize(length);
+    if (fits) {
+      break;
+    }
+  }
+  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) {
+    return full;
+  }
+  if (full.starts_with(L"\\\\")) {
+    return L"\\\\?\\UNC\\" + full.substr(2);
+  }
+  return L"\\\\?\\" + full;
+}
+
 std::wstring child_path(const std::wstring& directory, const std::wstring& name) {
   if (!directory.empty() && directory.back() != L'\\' && directory.back() != L'/' && directory.back() != L':') {
     return directory + L'\\' + name;
@@ -373,8 +399,14 @@ public:
   char separator() const override { return '\\'; }
   bool has_drives() const override { return true; }
 
+  // Every directory and file below this one is then reached by the `\\?\`
+  // form of its full path, each name as the file system holds it.
   DirectoryOpening open_directory(const std::string& path) override {
-    std::wstring wide = widen(path);
+    std::optional<std::wstring> verbatim = verbatim_form(widen(path));
+    if (!verbatim) {
+      return DirectoryOpening{nullptr, failure_of(::GetLastError())};
+    }
+    std::wstring wide = std::move(*verbatim);
     DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       return DirectoryOpening{nullptr, failure_of(::GetLastError())};
