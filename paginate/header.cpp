@@ -31,7 +31,7 @@ std::string one_line(std::string_view text) {
 } // namespace
 
 std::string normalised_path(std::string_view file_name) {
-  platform::PathParts parts = platform::split_path(file_name);
+  platform::PathParts parts = platform::split_path(file_name, platform::kDosNameStyle);
   parts.drive = platform::lower(parts.drive);
   parts.directory = platform::lower(parts.directory);
   parts.name = platform::capitalized(parts.name);

@@ -15,19 +15,11 @@ namespace treelist {
 
 namespace {
 
-// The directory part of the output file's path: through its last separator,
-// or its drive ("D:") where the system has drives; without drives "/" is the
-// only separator (a backslash or a colon is part of a name).
+// The directory part of the output file's path: its drive and directory, as
+// the file system reads them.
 std::string_view directory_of(std::string_view path, const platform::FileSystem& fs) {
-  if (!fs.has_drives()) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
-  }
-  std::size_t end = path.find_last_of("\\/");
-  if (end == std::string_view::npos) {
-    end = path.size() >= 2 && path[1] == ':' ? 1 : std::string_view::npos;
-  }
-  return end == std::string_view::npos ? std::string_view{} : path.substr(0, end + 1);
+  platform::PathSplit split = platform::split_directory(path, fs.style());
+  return path.substr(0, split.drive.size() + split.directory.size());
 }
 
 std::string with_separator(std::string path, char separator) {
@@ -120,7 +112,7 @@ int list_into(platform::Io& io, const std::string& outfile, std::unique_ptr<plat
       // The one failure whose message comes before the delete, as callers have always seen it.
       return output.fail_and_discard(kSearchPathUnknown);
     }
-    std::string search_root = with_separator(*resolved.path, io.fs.separator());
+    std::string search_root = with_separator(*resolved.path, io.fs.style().separator);
 
     // The output file's directory must be reachable like the search path; the
     // file itself is then told apart by its identity.

@@ -200,7 +200,8 @@ private:
 
 WalkResult walk(platform::FileSystem& fs, const Listing& listing, platform::TextWriter& out) {
   // A root whose path the system cannot take back gives only unusable records.
-  if (listing.root.size() > fs.path_limit()) {
+  const platform::PathStyle style = fs.style();
+  if (listing.root.size() > style.limits.path) {
     return {WalkOutcome::kPathTooLong, {}};
   }
   // Memory that runs out anywhere in the walk, in its own stacks or in the
@@ -210,7 +211,7 @@ WalkResult walk(platform::FileSystem& fs, const Listing& listing, platform::Text
     if (root.directory == nullptr) {
       return {root.failure == OpenFailure::kExhausted ? WalkOutcome::kTooDeep : WalkOutcome::kRootUnreadable, {}};
     }
-    Walker walker(listing, out, fs.path_limit(), fs.separator());
+    Walker walker(listing, out, style.limits.path, style.separator);
     WalkOutcome outcome = walker.walk_root(std::move(root.directory));
     return {outcome, outcome == WalkOutcome::kReadFailed ? walker.failed_directory() : std::string()};
   } catch (const std::bad_alloc&) {

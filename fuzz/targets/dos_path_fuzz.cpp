@@ -1,4 +1,4 @@
-// Split path and merge path on arbitrary text, under both sets of limits.
+// Split path and merge path on arbitrary text, in the old style with and without its cuts.
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 
@@ -12,8 +12,8 @@
 
 namespace {
 
-using platform::PathLimits;
 using platform::PathParts;
+using platform::PathStyle;
 
 bool has_wildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 bool has_separator(std::string_view text) { return text.find_first_of("\\/") != std::string_view::npos; }
@@ -47,17 +47,17 @@ void check_flags(const PathParts& parts) {
 
 // Each part has its own shape and stays within its limit; together they are
 // no longer than the text they came from.
-void check_shape(const PathParts& parts, std::string_view path, PathLimits limits) {
+void check_shape(const PathParts& parts, std::string_view path, const PathStyle& style) {
   FUZZ_CHECK(parts.drive.empty() || (parts.drive.size() == 2 && parts.drive[1] == ':'));
-  FUZZ_CHECK(parts.directory.size() <= limits.directory);
-  FUZZ_CHECK(parts.name.size() <= platform::kNameLimit);
-  FUZZ_CHECK(parts.extension.size() <= platform::kExtensionLimit);
+  FUZZ_CHECK(parts.directory.size() <= style.limits.directory);
+  FUZZ_CHECK(parts.name.size() <= style.limits.name);
+  FUZZ_CHECK(parts.extension.size() <= style.limits.extension);
   FUZZ_CHECK(parts.extension.empty() || parts.extension[0] == '.');
   FUZZ_CHECK(parts.extension.find('.', 1) == std::string::npos);
   FUZZ_CHECK(!has_separator(parts.name) && !has_separator(parts.extension));
   std::size_t total = parts.drive.size() + parts.directory.size() + parts.name.size() + parts.extension.size();
   FUZZ_CHECK(total <= skip_leading_spaces(path).size());
-  FUZZ_CHECK(total <= limits.whole);
+  FUZZ_CHECK(total <= style.limits.path);
   // The drive and then the directory are the text's beginning, as far as they
   // go; with nothing cut from the directory the name follows it, and there is
   // an extension exactly when a dot does.
@@ -65,7 +65,7 @@ void check_shape(const PathParts& parts, std::string_view path, PathLimits limit
   FUZZ_CHECK(rest.substr(0, parts.drive.size()) == parts.drive);
   rest.remove_prefix(parts.drive.size());
   FUZZ_CHECK(rest.substr(0, parts.directory.size()) == parts.directory);
-  if (limits.whole == platform::kHostPathLimits.whole) {
+  if (style.limits.path == platform::kNoLimit) {
     rest.remove_prefix(parts.directory.size());
     FUZZ_CHECK(rest.substr(0, parts.name.size()) == parts.name);
     FUZZ_CHECK(parts.extension.empty() == (rest.find('.') == std::string_view::npos));
@@ -76,9 +76,9 @@ void check_shape(const PathParts& parts, std::string_view path, PathLimits limit
 // alone: nothing cut (the whole, the directory, the name or the extension),
 // and no final "." or "..", which split makes the directory's end and merge
 // then closes with a separator. Leading spaces are skipped by the split.
-bool well_formed(std::string_view path, PathLimits limits) {
+bool well_formed(std::string_view path, const PathStyle& style) {
   std::string_view text = skip_leading_spaces(path);
-  if (text.size() > limits.whole) {
+  if (text.size() > style.limits.path) {
     return false;
   }
   if (text.size() >= 2 && text[1] == ':') {
@@ -87,27 +87,27 @@ bool well_formed(std::string_view path, PathLimits limits) {
   std::size_t last_separator = text.find_last_of("\\/");
   std::size_t directory = last_separator == std::string_view::npos ? 0 : last_separator + 1;
   std::string_view file = text.substr(directory);
-  if (directory > limits.directory || file == "." || file == "..") {
+  if (directory > style.limits.directory || file == "." || file == "..") {
     return false;
   }
   std::size_t dot = std::min(file.rfind('.'), file.size());
-  return dot <= platform::kNameLimit && file.size() - dot <= platform::kExtensionLimit;
+  return dot <= style.limits.name && file.size() - dot <= style.limits.extension;
 }
 
-void check_split(std::string_view path, PathLimits limits, char separator) {
-  PathParts parts = platform::split_path(path, limits);
+void check_split(std::string_view path, const PathStyle& style, char separator) {
+  PathParts parts = platform::split_path(path, style);
   check_flags(parts);
-  check_shape(parts, path, limits);
+  check_shape(parts, path, style);
 
   std::string merged = platform::merge_path(parts, separator);
   // Only one way: a cut that merge mends with its separator can give the
   // text back too, as a directory of 66 characters cut to 65 does.
-  FUZZ_CHECK(!well_formed(path, limits) || merged == skip_leading_spaces(path));
+  FUZZ_CHECK(!well_formed(path, style) || merged == skip_leading_spaces(path));
 
   // A second split of the merged path finds the same parts; a directory that
   // ended in "." or ".." now ends in the separator merge gave it.
-  if (limits.whole == platform::kHostPathLimits.whole) {
-    PathParts again = platform::split_path(merged, limits);
+  if (style.limits.path == platform::kNoLimit) {
+    PathParts again = platform::split_path(merged, style);
     std::string directory = parts.directory;
     if (!directory.empty() && !ends_in_separator(directory)) {
       directory += separator;
@@ -123,8 +123,8 @@ void check_split(std::string_view path, PathLimits limits, char separator) {
 // directory cut at 65: the same split, only shorter.
 void check_limits_only_cut(std::string_view path) {
   std::string_view text = skip_leading_spaces(path);
-  PathParts dos = platform::split_path(path, platform::kDosPathLimits);
-  PathParts host = platform::split_path(text.substr(0, platform::kDosPathLimits.whole));
+  PathParts dos = platform::split_path(path, platform::kDosPathStyle);
+  PathParts host = platform::split_path(text.substr(0, platform::kDosPathLimits.path), platform::kDosNameStyle);
   FUZZ_CHECK(dos.drive == host.drive);
   FUZZ_CHECK(dos.directory == host.directory.substr(0, platform::kDosPathLimits.directory));
   FUZZ_CHECK(dos.name == host.name);
@@ -137,8 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FuzzInput input(data, size);
   char separator = input.flag() ? '\\' : '/';
   std::string path = input.rest();
-  check_split(path, platform::kHostPathLimits, separator);
-  check_split(path, platform::kDosPathLimits, separator);
+  check_split(path, platform::kDosNameStyle, separator);
+  check_split(path, platform::kDosPathStyle, separator);
   check_limits_only_cut(path);
   return 0;
 }

@@ -8,7 +8,7 @@ constexpr bool is_white_space(char c) {
 }
 } // namespace
 
-std::int16_t decimal_value(std::string_view text) {
+std::int16_t decimal_value(std::string_view text, DecimalOverflow overflow) {
   std::size_t i = 0;
   while (i < text.size() && is_white_space(text[i])) {
     ++i;
@@ -18,18 +18,30 @@ std::int16_t decimal_value(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
-  // Counting past the 16-bit range stops at its edge, so no digit string wraps.
-  constexpr long kLimit = 32768;
-  long magnitude = 0;
+  // Saturating, counting stops at the range's edge, so no digit string
+  // wraps; wrapping, the count is kept modulo 65536 all along.
+  constexpr unsigned long kLimit = 32768;
+  constexpr unsigned long kModulus = 65536;
+  unsigned long magnitude = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (magnitude < kLimit) {
-      magnitude = magnitude * 10 + (text[i] - '0');
+    unsigned long digit = static_cast<unsigned long>(text[i] - '0');
+    if (overflow == DecimalOverflow::kWrap) {
+      magnitude = (magnitude * 10 + digit) % kModulus;
+    } else if (magnitude < kLimit) {
+      magnitude = magnitude * 10 + digit;
     }
   }
-  if (negative) {
-    return static_cast<std::int16_t>(magnitude >= kLimit ? -kLimit : -magnitude);
+  if (overflow == DecimalOverflow::kWrap) {
+    // The two's complement of the 16 bits, as the old system negates.
+    unsigned long bits = negative ? (kModulus - magnitude) % kModulus : magnitude;
+    return static_cast<std::int16_t>(bits >= kLimit ? static_cast<long>(bits) - static_cast<long>(kModulus)
+                                                    : static_cast<long>(bits));
   }
-  return static_cast<std::int16_t>(magnitude >= kLimit ? kLimit - 1 : magnitude);
+  const long value = static_cast<long>(magnitude);
+  if (negative) {
+    return static_cast<std::int16_t>(magnitude >= kLimit ? -static_cast<long>(kLimit) : -value);
+  }
+  return static_cast<std::int16_t>(magnitude >= kLimit ? static_cast<long>(kLimit) - 1 : value);
 }
 
 } // namespace platform

@@ -12,37 +12,30 @@ std::string cut(std::string_view text, std::size_t limit) {
 bool has_wildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 } // namespace
 
-PathParts split_path(std::string_view path, PathLimits limits) {
+PathParts split_path(std::string_view path, const PathStyle& style) {
   PathParts parts;
   std::size_t start = path.find_first_not_of(' ');
   std::string_view rest = start == std::string_view::npos ? std::string_view{} : path.substr(start);
-  rest = rest.substr(0, std::min(rest.size(), limits.whole));
+  rest = rest.substr(0, std::min(rest.size(), style.limits.path));
 
-  if (rest.size() >= 2 && rest[1] == ':') {
-    parts.drive = std::string(rest.substr(0, 2));
-    rest.remove_prefix(2);
-  }
-
-  std::size_t last_separator = rest.find_last_of("\\/");
-  std::string_view directory;
-  if (last_separator != std::string_view::npos) {
-    directory = rest.substr(0, last_separator + 1);
-    rest.remove_prefix(last_separator + 1);
-  }
+  PathSplit split = split_directory(rest, style);
+  parts.drive = std::string(split.drive);
+  std::string_view directory = split.directory;
+  rest = split.rest;
   std::string full_directory(directory);
   // A path ending in "." or ".." names a directory, not a file.
   if (rest == "." || rest == "..") {
     full_directory += rest;
     rest = {};
   }
-  parts.directory = cut(full_directory, limits.directory);
+  parts.directory = cut(full_directory, style.limits.directory);
 
   std::size_t dot = rest.rfind('.');
   if (dot != std::string_view::npos) {
-    parts.extension = cut(rest.substr(dot), kExtensionLimit);
+    parts.extension = cut(rest.substr(dot), style.limits.extension);
     rest = rest.substr(0, dot);
   }
-  parts.name = cut(rest, kNameLimit);
+  parts.name = cut(rest, style.limits.name);
 
   if (has_wildcard(parts.name) || has_wildcard(parts.extension)) {
     parts.flags |= kPathWildcards;

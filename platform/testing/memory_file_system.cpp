@@ -2,7 +2,10 @@
 
 #include "platform_testing/memory_stream.h"
 
+#include "platform/ascii_case.h"
+
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -19,8 +22,8 @@ public:
   struct Node : std::enable_shared_from_this<Node> {
     enum class Kind { kFile, kDirectory, kLink };
     Kind kind = Kind::kFile;
-    std::string name;
-    Node* parent = nullptr; // null for the root and for a file that was deleted
+    std::string name;       // of a root, its drive ("D:"), or empty without drives
+    Node* parent = nullptr; // null for a root and for a file that was deleted
     FileId id;
     std::uint8_t attributes = 0;
     DosDate date;
@@ -32,24 +35,24 @@ public:
     bool locked = false;                         // a file held open for writing
     std::string target;                          // of a link, absolute
     std::vector<std::shared_ptr<Node>> children; // in directory order
-
-    Node* child(std::string_view wanted) const {
-      for (const auto& entry : children) {
-        if (entry->name == wanted) {
-          return entry.get();
-        }
-      }
-      return nullptr;
-    }
   };
   using Kind = Node::Kind;
 
-  MemoryTree() : root(make_node(Kind::kDirectory, "", nullptr)), current(root) {}
+  explicit MemoryTree(const platform::PathStyle& path_style)
+      : style(path_style), separators(path_style.drives ? "\\/" : "/") {
+    // A system with drives starts on C:, as the old one starts from its first hard disk.
+    drive = style.drives ? 'C' : 0;
+    roots[drive] = make_node(Kind::kDirectory, style.drives ? "C:" : "", nullptr);
+  }
 
-  std::shared_ptr<Node> root;
-  std::shared_ptr<Node> current; // null when it cannot be read
+  platform::PathStyle style;
+  std::string_view separators;
+  std::map<char, std::shared_ptr<Node>> roots; // by drive letter; one, under 0, without drives
+  char drive = 0;                              // the current drive
+  // Each drive's current directory; a drive missing here is at its root, and
+  // a null one cannot be read.
+  std::map<char, std::shared_ptr<Node>> currents;
   std::vector<std::string> log;
-  std::size_t path_limit = static_cast<std::size_t>(-1);
   std::size_t descriptor_limit = MemoryFileSystem::kUnlimited;
   std::size_t open_count = 0; // descriptors held by open files and directories
   std::size_t output_room = MemoryFileSystem::kUnlimited;
@@ -64,19 +67,67 @@ public:
     return node;
   }
 
-  // What `path` names, looked up the way the host does: from the root or the
-  // current directory, "." and ".." followed (".." by the directory's real
-  // parent), links followed on the way and at the end when `follow_last` or
-  // a trailing "/" says so. Null where the host would fail.
+  bool separates(char c) const { return platform::separates(style, c); }
+
+  // A system with drives keeps names in upper case and finds them whatever
+  // the case of the name asked for.
+  std::string stored_name(std::string_view name) const {
+    std::string stored(name);
+    if (style.drives) {
+      std::transform(stored.begin(), stored.end(), stored.begin(), platform::to_upper);
+    }
+    return stored;
+  }
+  Node* child(const Node& directory, std::string_view wanted) const {
+    std::string name = stored_name(wanted);
+    for (const auto& entry : directory.children) {
+      if ((style.drives ? stored_name(entry->name) : entry->name) == name) {
+        return entry.get();
+      }
+    }
+    return nullptr;
+  }
+
+  // The drive a path names and the rest of it; the current drive when it names none.
+  std::pair<char, std::string_view> drive_of(std::string_view path) const {
+    platform::PathSplit split = platform::split_directory(path, style);
+    if (split.drive.empty()) {
+      return {drive, path};
+    }
+    return {platform::to_upper(split.drive[0]), path.substr(2)};
+  }
+  Node* root_of(char letter) const {
+    auto found = roots.find(letter);
+    return found == roots.end() ? nullptr : found->second.get();
+  }
+  Node* current_of(char letter) const {
+    auto found = currents.find(letter);
+    return found == currents.end() ? root_of(letter) : found->second.get();
+  }
+  static const Node& root_above(const Node& node) {
+    const Node* at = &node;
+    while (at->parent != nullptr) {
+      at = at->parent;
+    }
+    return *at;
+  }
+  char drive_letter(const Node& node) const { return style.drives ? root_above(node).name[0] : 0; }
+
+  // What `path` names, looked up the way the host does: from a root or a
+  // current directory (the one of the drive the path names, if any), "." and
+  // ".." followed (".." by the directory's real parent), links followed on
+  // the way and at the end when `follow_last` or a trailing separator says
+  // so. Null where the host would fail.
   Node* find(std::string_view path, bool follow_last, int links_left = kLinkDepth) const {
-    if (path.empty() || path.size() > path_limit) {
+    if (path.empty() || path.size() > style.limits.path) {
       return nullptr;
     }
-    Node* node = path.front() == '/' ? root.get() : current.get();
+    auto [letter, rest] = drive_of(path);
+    Node* node = !rest.empty() && separates(rest.front()) ? root_of(letter) : current_of(letter);
     std::size_t at = 0;
-    while (node != nullptr && at < path.size()) {
-      std::size_t end = std::min(path.find('/', at), path.size());
-      std::string_view part = path.substr(at, end - at);
+    while (node != nullptr && at < rest.size()) {
+      std::size_t end = std::min(rest.find_first_of(separators, at), rest.size());
+      std::string_view part = rest.substr(at, end - at);
       at = end + 1;
       if (part.empty()) {
         continue;
@@ -91,14 +142,14 @@ public:
         node = node->parent != nullptr ? node->parent : node;
         continue;
       }
-      Node* next = node->child(part);
-      bool last = at >= path.size() || path.find_first_not_of('/', at) == std::string_view::npos;
-      if (next != nullptr && next->kind == Kind::kLink && (!last || follow_last || path.back() == '/')) {
+      Node* next = child(*node, part);
+      bool last = at >= rest.size() || rest.find_first_not_of(separators, at) == std::string_view::npos;
+      if (next != nullptr && next->kind == Kind::kLink && (!last || follow_last || separates(path.back()))) {
         next = links_left == 0 ? nullptr : find(next->target, true, links_left - 1);
       }
       node = next;
     }
-    if (node != nullptr && path.back() == '/' && node->kind != Kind::kDirectory) {
+    if (node != nullptr && separates(path.back()) && node->kind != Kind::kDirectory) {
       return nullptr;
     }
     return node;
@@ -109,48 +160,61 @@ public:
     return node != nullptr && node->kind == Kind::kDirectory ? node : nullptr;
   }
 
-  static std::string absolute_path(const Node& directory) {
+  std::string absolute_path(const Node& directory) const {
     if (directory.parent == nullptr) {
-      return "/";
+      return directory.name + style.separator;
     }
     std::string above = absolute_path(*directory.parent);
-    return (above == "/" ? above : above + "/") + directory.name;
+    if (!separates(above.back())) {
+      above += style.separator;
+    }
+    return above + directory.name;
   }
 
   // The absolute form as the host reads it back, which it cannot for a form
-  // longer than its paths, however short the path that led there.
-  std::optional<std::string> read_back(const Node& directory) const {
+  // longer than `limit`, however short the path that led there.
+  std::optional<std::string> read_back(const Node& directory, std::size_t limit) const {
     std::string path = absolute_path(directory);
-    return path.size() > path_limit ? std::nullopt : std::optional<std::string>(std::move(path));
+    return path.size() > limit ? std::nullopt : std::optional<std::string>(std::move(path));
   }
 
   bool exhausted() const { return open_count >= descriptor_limit; }
 
+  bool is_absolute(std::string_view path) const {
+    auto [letter, rest] = drive_of(path);
+    return (!style.drives || path.size() != rest.size()) && !rest.empty() && separates(rest.front());
+  }
+
   // The directory an entry added at the absolute `path` goes into, made on
-  // the way where missing, and the entry's name.
+  // the way where missing (with its drive), and the entry's name.
   std::pair<Node*, std::string> place(const std::string& path) {
-    if (path.empty() || path.front() != '/') {
+    if (!is_absolute(path)) {
       throw std::invalid_argument("an absolute path is needed: " + path);
     }
+    auto [letter, rest] = drive_of(path);
     std::vector<std::string> parts;
-    for (std::size_t at = 0; at < path.size();) {
-      std::size_t end = std::min(path.find('/', at), path.size());
+    for (std::size_t at = 0; at < rest.size();) {
+      std::size_t end = std::min(rest.find_first_of(separators, at), rest.size());
       if (end > at) {
-        parts.push_back(path.substr(at, end - at));
+        parts.push_back(stored_name(rest.substr(at, end - at)));
       }
       at = end + 1;
     }
     if (parts.empty()) {
       throw std::invalid_argument("the root is there from the start");
     }
-    Node* directory = root.get();
     for (const std::string& part : parts) {
       if (part == "." || part == "..") {
         throw std::invalid_argument("a path to add names each directory: " + path);
       }
     }
+    Node* directory = root_of(letter);
+    if (directory == nullptr) {
+      std::string name = style.drives ? std::string{letter, ':'} : std::string();
+      directory = (roots[letter] = make_node(Kind::kDirectory, name, nullptr)).get();
+    }
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-      Node* next = directory->child(parts[i]);
+      Node* next = child(*directory, parts[i]);
       if (next == nullptr) {
         directory->children.push_back(make_node(Kind::kDirectory, parts[i], directory));
         next = directory->children.back().get();
@@ -313,7 +377,7 @@ public:
     if (tree_->exhausted()) {
       return {nullptr, platform::OpenFailure::kExhausted};
     }
-    Node* child = directory_->child(name);
+    Node* child = tree_->child(*directory_, name);
     if (child == nullptr || child->kind != Kind::kDirectory || !child->readable) {
       return {nullptr, platform::OpenFailure::kUnavailable};
     }
@@ -328,7 +392,7 @@ private:
 
 } // namespace
 
-MemoryFileSystem::MemoryFileSystem() : tree_(std::make_shared<MemoryTree>()) {}
+MemoryFileSystem::MemoryFileSystem(const platform::PathStyle& style) : tree_(std::make_shared<MemoryTree>(style)) {}
 MemoryFileSystem::~MemoryFileSystem() = default;
 
 FileId MemoryFileSystem::add_file(const std::string& path, FileInfo info) {
@@ -336,7 +400,7 @@ FileId MemoryFileSystem::add_file(const std::string& path, FileInfo info) {
     throw std::invalid_argument("a file with the directory bit: " + path);
   }
   auto [directory, name] = tree_->place(path);
-  Node* file = directory->child(name);
+  Node* file = tree_->child(*directory, name);
   if (file == nullptr) {
     directory->children.push_back(tree_->make_node(Kind::kFile, name, directory));
     file = directory->children.back().get();
@@ -354,7 +418,7 @@ FileId MemoryFileSystem::add_file(const std::string& path, FileInfo info) {
 
 void MemoryFileSystem::add_directory(const std::string& path, DirectoryInfo info) {
   auto [parent, name] = tree_->place(path);
-  Node* directory = parent->child(name);
+  Node* directory = tree_->child(*parent, name);
   if (directory == nullptr) {
     parent->children.push_back(tree_->make_node(Kind::kDirectory, name, parent));
     directory = parent->children.back().get();
@@ -367,11 +431,11 @@ void MemoryFileSystem::add_directory(const std::string& path, DirectoryInfo info
 }
 
 void MemoryFileSystem::add_link(const std::string& path, const std::string& target) {
-  if (target.empty() || target.front() != '/') {
+  if (!tree_->is_absolute(target)) {
     throw std::invalid_argument("a link leads to an absolute path: " + target);
   }
   auto [directory, name] = tree_->place(path);
-  if (directory->child(name) != nullptr) {
+  if (tree_->child(*directory, name) != nullptr) {
     throw std::invalid_argument("already there: " + path);
   }
   directory->children.push_back(tree_->make_node(Kind::kLink, name, directory));
@@ -380,17 +444,30 @@ void MemoryFileSystem::add_link(const std::string& path, const std::string& targ
 
 void MemoryFileSystem::set_current_directory(const std::optional<std::string>& path) {
   if (!path) {
-    tree_->current = nullptr;
+    tree_->currents[tree_->drive] = nullptr;
     return;
   }
-  Node* directory = tree_->find_directory(*path);
-  if (directory == nullptr) {
-    throw std::invalid_argument("no directory to make current: " + *path);
-  }
-  tree_->current = directory->shared_from_this();
+  set_drive_directory(*path);
+  tree_->drive = tree_->drive_letter(*tree_->find_directory(*path));
 }
 
-void MemoryFileSystem::set_path_limit(std::size_t limit) { tree_->path_limit = limit; }
+void MemoryFileSystem::set_drive_directory(const std::string& path) {
+  Node* directory = tree_->find_directory(path);
+  if (directory == nullptr) {
+    throw std::invalid_argument("no directory to make current: " + path);
+  }
+  tree_->currents[tree_->drive_letter(*directory)] = directory->shared_from_this();
+}
+
+std::optional<std::string> MemoryFileSystem::drive_directory(char drive) const {
+  const Node* directory = tree_->current_of(platform::to_upper(drive));
+  return directory == nullptr ? std::nullopt : std::optional<std::string>(tree_->absolute_path(*directory));
+}
+
+void MemoryFileSystem::set_path_limit(std::size_t limit) {
+  tree_->style.limits.path = limit;
+  tree_->style.limits.current_directory = limit;
+}
 void MemoryFileSystem::limit_descriptors(std::size_t count) { tree_->descriptor_limit = count; }
 void MemoryFileSystem::limit_output(std::size_t bytes) { tree_->output_room = bytes; }
 void MemoryFileSystem::fail_close() { tree_->fail_close = true; }
@@ -436,22 +513,22 @@ platform::OutputOpening MemoryFileSystem::open_write(const std::string& path) {
   if (tree_->exhausted()) {
     return {nullptr, OpenFailure::kExhausted};
   }
-  if (path.empty() || path.size() > tree_->path_limit) {
+  if (path.empty() || path.size() > tree_->style.limits.path) {
     return {nullptr, OpenFailure::kUnavailable};
   }
-  std::size_t end = path.find_last_not_of('/');
+  std::size_t end = path.find_last_not_of(tree_->separators);
   if (end == std::string::npos) {
     return {nullptr, OpenFailure::kBroken};
   }
   bool must_be_directory = end + 1 < path.size();
-  std::size_t slash = path.rfind('/', end);
-  std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
-  std::string name = path.substr(begin, end + 1 - begin);
-  Node* directory = tree_->find_directory(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1));
+  platform::PathSplit split = platform::split_directory(std::string_view(path).substr(0, end + 1), tree_->style);
+  std::string name(split.rest);
+  std::size_t directory_end = split.drive.size() + split.directory.size();
+  Node* directory = tree_->find_directory(directory_end == 0 ? std::string(".") : path.substr(0, directory_end));
   if (directory == nullptr) {
     return {nullptr, OpenFailure::kUnavailable};
   }
-  Node* file = name == "." || name == ".." ? directory : directory->child(name);
+  Node* file = name.empty() || name == "." || name == ".." ? directory : tree_->child(*directory, name);
   if (file != nullptr && file->kind == Kind::kLink) {
     file = tree_->find(file->target, true);
     if (file == nullptr) {
@@ -462,7 +539,7 @@ platform::OutputOpening MemoryFileSystem::open_write(const std::string& path) {
     return {nullptr, OpenFailure::kBroken};
   }
   if (file == nullptr) {
-    directory->children.push_back(tree_->make_node(Kind::kFile, name, directory));
+    directory->children.push_back(tree_->make_node(Kind::kFile, tree_->stored_name(name), directory));
     file = directory->children.back().get();
   } else if (file->locked) {
     return {nullptr, OpenFailure::kInUse}; // left as it is
@@ -475,10 +552,12 @@ platform::OutputOpening MemoryFileSystem::open_write(const std::string& path) {
 
 std::optional<std::string> MemoryFileSystem::current_directory() {
   tree_->log.emplace_back("current_directory");
-  if (tree_->current == nullptr) {
+  const Node* current = tree_->current_of(tree_->drive);
+  if (current == nullptr) {
     return std::nullopt;
   }
-  return tree_->read_back(*tree_->current);
+  const platform::PathLimits& limits = tree_->style.limits;
+  return tree_->read_back(*current, std::min(limits.path, limits.current_directory));
 }
 
 platform::DirectoryResolution MemoryFileSystem::resolve_directory(const std::string& path) {
@@ -488,7 +567,8 @@ platform::DirectoryResolution MemoryFileSystem::resolve_directory(const std::str
     return {std::nullopt, OpenFailure::kExhausted};
   }
   const Node* directory = tree_->find_directory(path);
-  std::optional<std::string> resolved = directory == nullptr ? std::nullopt : tree_->read_back(*directory);
+  std::optional<std::string> resolved =
+      directory == nullptr ? std::nullopt : tree_->read_back(*directory, tree_->style.limits.path);
   return {resolved, resolved ? OpenFailure::kNone : OpenFailure::kUnavailable};
 }
 
@@ -523,6 +603,6 @@ platform::DirectoryOpening MemoryFileSystem::open_directory(const std::string& p
   return {std::make_unique<MemoryDirectory>(tree_, directory->shared_from_this()), OpenFailure::kNone};
 }
 
-std::size_t MemoryFileSystem::path_limit() const { return tree_->path_limit; }
+platform::PathStyle MemoryFileSystem::style() const { return tree_->style; }
 
 } // namespace platform_testing

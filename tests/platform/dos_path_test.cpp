@@ -40,7 +40,7 @@ TEST(SplitPath, CutsNameAndExtensionAndSetsFlags) {
       {"a.b.c/d", "", "a.b.c/", "d", "", 0x0C},
   };
   for (const auto& c : cases) {
-    PathParts parts = platform::split_path(c.path);
+    PathParts parts = platform::split_path(c.path, platform::kDosNameStyle);
     EXPECT_EQ(parts.drive, c.drive) << c.path;
     EXPECT_EQ(parts.directory, c.directory) << c.path;
     EXPECT_EQ(parts.name, c.name) << c.path;
@@ -49,24 +49,24 @@ TEST(SplitPath, CutsNameAndExtensionAndSetsFlags) {
   }
 }
 
-TEST(SplitPath, HostLimitsCutNoDirectoryWhileDosLimitsDo) {
+TEST(SplitPath, TheNameStyleCutsNoDirectoryWhileTheDosStyleDoes) {
   std::string directory = "/" + std::string(68, 'd') + "/";
   std::string path = directory + "f.c";
-  PathParts host = platform::split_path(path);
+  PathParts host = platform::split_path(path, platform::kDosNameStyle);
   EXPECT_EQ(host.directory, directory);
   EXPECT_EQ(host.name, "f");
 
-  PathParts dos = platform::split_path(path, platform::kDosPathLimits);
+  PathParts dos = platform::split_path(path, platform::kDosPathStyle);
   EXPECT_EQ(dos.directory, directory.substr(0, 65));
   EXPECT_EQ(dos.name, "f");
 
   std::string too_long = "/" + std::string(100, 'd') + "/x.c";
-  EXPECT_EQ(platform::split_path(too_long, platform::kDosPathLimits).name, "dddddddd")
+  EXPECT_EQ(platform::split_path(too_long, platform::kDosPathStyle).name, "dddddddd")
       << "the whole path is cut at 80 before it is split";
 }
 
 TEST(MergePath, JoinsThePartsAndAddsASeparatorOnlyWhereMissing) {
-  EXPECT_EQ(platform::merge_path(platform::split_path("C:\\DATA\\..")), "C:\\DATA\\../");
+  EXPECT_EQ(platform::merge_path(platform::split_path("C:\\DATA\\..", platform::kDosNameStyle)), "C:\\DATA\\../");
   EXPECT_EQ(platform::merge_path({"c:", "\\apps\\", "Name", ".ext", 0}), "c:\\apps\\Name.ext");
   EXPECT_EQ(platform::merge_path({"", "dir", "f", "", 0}), "dir/f");
   EXPECT_EQ(platform::merge_path({"", "dir", "f", "", 0}, '\\'), "dir\\f");
@@ -78,7 +78,7 @@ TEST(MergePath, GivesBackEveryWellFormedSplitPath) {
   const char* paths[] = {
       "CUSTOMER.DB", "b:\\Scripts\\MAIN.SC", "D:NOTES.TXT", "sub/dir/file.c", "/", "LIST.", "a/b\\c.d", "x:"};
   for (const char* path : paths) {
-    EXPECT_EQ(platform::merge_path(platform::split_path(path)), path);
+    EXPECT_EQ(platform::merge_path(platform::split_path(path, platform::kDosNameStyle)), path);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <string>
 
@@ -21,6 +22,24 @@ namespace {
 namespace fs = std::filesystem;
 using platform::OpenFailure;
 using platform_testing::FaultyFileSystem;
+
+// A directory below the root as the wrapped file system writes it: each name
+// followed by its separator.
+std::string below_root(std::initializer_list<const char*> names) {
+  const char separator = platform::host_file_system().style().separator;
+  std::string text;
+  for (const char* name : names) {
+    text += name;
+    text += separator;
+  }
+  return text;
+}
+std::string shown(std::initializer_list<const char*> names) {
+  std::string text(1, '<');
+  text += below_root(names);
+  text += '>';
+  return text;
+}
 
 struct Outcome {
   int code = -1;
@@ -77,7 +96,7 @@ TEST_F(ReadErrors, AReadThatBreaksOffAnywhereNamesItsDirectoryAndDeletesTheListi
   };
   const Case cases[] = {
       {"0", {"<>"}},
-      {"1", {"<>", "<sub/>", "<sub/deep/>"}},
+      {"1", {"<>", shown({"sub"}), shown({"sub", "deep"})}},
   };
   for (const Case& c : cases) {
     std::size_t reads = clean_calls(c.mode, "next");
@@ -107,7 +126,7 @@ TEST_F(ReadErrors, ASubdirectoryThatWillNotOpenFailsTheRunOnlyForAnInputOutputEr
   };
   const Case cases[] = {
       {OpenFailure::kUnavailable, 0, ""},
-      {OpenFailure::kBroken, 1, "*ERROR* Could not read directory <sub/>\r\n"},
+      {OpenFailure::kBroken, 1, "*ERROR* Could not read directory " + shown({"sub"}) + "\r\n"},
       {OpenFailure::kExhausted, 1, "*ERROR* Directory tree too deep\r\n"},
   };
   for (const Case& c : cases) {
@@ -121,7 +140,8 @@ TEST_F(ReadErrors, ASubdirectoryThatWillNotOpenFailsTheRunOnlyForAnInputOutputEr
     EXPECT_EQ(outcome.listing_left, c.code == 0) << what;
     if (c.code == 0) {
       std::string text = platform_testing::read_file((base_ / "out.csv").string());
-      EXPECT_EQ(text.find("sub/"), std::string::npos) << "a subdirectory that cannot be read holds nothing to list";
+      EXPECT_EQ(text.find(below_root({"sub"})), std::string::npos)
+          << "a subdirectory that cannot be read holds nothing to list";
       EXPECT_NE(text.find("\"A\""), std::string::npos) << text;
       fs::remove(base_ / "out.csv");
     }

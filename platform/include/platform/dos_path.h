@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/path_style.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,27 +22,22 @@ enum PathFlags : unsigned {
 
 struct PathParts {
   std::string drive;     // "X:" or empty
-  std::string directory; // through the last '\' or '/'
-  std::string name;      // at most 8 characters
-  std::string extension; // the dot and at most 3 more characters
+  std::string directory; // through the last separator
+  std::string name;      // before the extension
+  std::string extension; // from the last dot
   unsigned flags = 0;
 };
 
-// How far a split cuts the whole path and the directory. The old system cut
-// at 80 and 65; paths here outgrow that, and a cut would name a directory that
-// does not exist, so the host's limits cut nothing.
-struct PathLimits {
-  std::size_t whole;
-  std::size_t directory;
-};
-inline constexpr PathLimits kDosPathLimits{80, 65};
-inline constexpr PathLimits kHostPathLimits{std::string_view::npos, std::string_view::npos};
+// The old system's drives, separators and 8.3 names over a path of any
+// length: what a host shows of a name. The old system also cut the whole path
+// at 80 and the directory at 65 (kDosPathStyle); paths here outgrow that, and
+// a cut would name a directory that does not exist.
+inline constexpr PathStyle kDosNameStyle{'\\', true, {kNoLimit, kNoLimit, 8, 4, kNoLimit}};
 
-inline constexpr std::size_t kNameLimit = 8;
-inline constexpr std::size_t kExtensionLimit = 4; // dot included
-
-// Pure text: the disk is not consulted and the case is left as it is.
-PathParts split_path(std::string_view path, PathLimits limits = kHostPathLimits);
+// The parts of a path as `style` reads it (split_directory), each cut at the
+// style's limit: the whole path first, then the directory, the name and the
+// extension. Pure text: the disk is not consulted and the case is left as it is.
+PathParts split_path(std::string_view path, const PathStyle& style);
 
 // Drive, directory (with a separator added unless it ends in '\' or '/'),
 // name and extension.

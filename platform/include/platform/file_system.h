@@ -2,6 +2,7 @@
 
 #include "platform/byte_stream.h"
 #include "platform/dos_date.h"
+#include "platform/path_style.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -153,16 +154,10 @@ public:
 
   virtual DirectoryOpening open_directory(const std::string& path) = 0;
 
-  // The longest path, in bytes, that the system takes in its calls; a path
-  // built for a caller that is longer cannot be used as it stands.
-  virtual std::size_t path_limit() const { return static_cast<std::size_t>(-1); }
-
-  // How the system writes paths: the separator it joins names with, and
-  // whether a path may begin with a drive ("D:"), where "\" and "/" both
-  // separate. Without drives "/" alone separates and "\" or ":" is part of
-  // a name.
-  virtual char separator() const { return '/'; }
-  virtual bool has_drives() const { return false; }
+  // How the system writes paths and how long they may be; a path built for a
+  // caller that is longer than its limit cannot be used as it stands. Each
+  // file system states its own, so that no caller assumes the host's.
+  virtual PathStyle style() const = 0;
 };
 
 // The host's file system.

@@ -416,7 +416,12 @@ public:
     return ::unlink(path.c_str()) == 0;
   }
 
-  std::size_t path_limit() const override { return PATH_MAX - 1; }
+  PathStyle style() const override {
+    // The system's calls take PATH_MAX bytes with the terminating NUL; a
+    // directory, a name or an extension is bounded only by the path.
+    constexpr std::size_t kPath = PATH_MAX - 1;
+    return {'/', false, {kPath, kNoLimit, kNoLimit, kNoLimit, kPath}};
+  }
 
   DirectoryOpening open_directory(const std::string& path) override {
     return PosixDirectory::adopt(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

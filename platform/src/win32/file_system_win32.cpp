@@ -393,11 +393,12 @@ public:
     return ::SetFileInformationByHandle(handle.get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;
   }
 
-  // Without the long-path form, the system's calls take paths shorter than MAX_PATH.
-  std::size_t path_limit() const override { return MAX_PATH - 1; }
-
-  char separator() const override { return '\\'; }
-  bool has_drives() const override { return true; }
+  // Without the long-path form, the system's calls take paths shorter than
+  // MAX_PATH; a directory, a name or an extension is bounded only by the path.
+  PathStyle style() const override {
+    constexpr std::size_t kPath = MAX_PATH - 1;
+    return {'\\', true, {kPath, kNoLimit, kNoLimit, kNoLimit, kPath}};
+  }
 
   // Every directory and file below this one is then reached by the `\\?\`
   // form of its full path, each name as the file system holds it.

@@ -97,7 +97,7 @@ public:
     }
     return opening;
   }
-  std::size_t path_limit() const override { return inner_.path_limit(); }
+  platform::PathStyle style() const override { return inner_.style(); }
 
 private:
   struct State {

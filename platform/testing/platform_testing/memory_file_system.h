@@ -30,7 +30,13 @@ struct DirectoryInfo {
 };
 
 // A file system held in memory: a tree of directories, files and links
-// below "/", with "/" as the separator as on the host. A
+// written in the path style it is made with. In the POSIX style (the
+// default) the tree lies below "/". With drives each drive has its own tree
+// ("C:\" is there from the start and current) and its own current
+// directory, which a path that names the drive but no root ("D:SUB") starts
+// from, as on the old system; Windows keeps the same per-drive directories in
+// its "=X:" environment entries. Names are kept in upper case there and found
+// whatever the case they are asked for in. A
 // directory's entries come in the order they were made, the order a search
 // then gives them. Files opened for writing keep their bytes, to be read back
 // after the run, and are locked while open, as the host locks them; they can
@@ -52,7 +58,7 @@ public:
   static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
 
   // An empty root, which is also the current directory.
-  MemoryFileSystem();
+  explicit MemoryFileSystem(const platform::PathStyle& style = platform::kPosixPathStyle);
   ~MemoryFileSystem() override;
   MemoryFileSystem(const MemoryFileSystem&) = delete;
   MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
@@ -64,11 +70,17 @@ public:
   void add_directory(const std::string& path, DirectoryInfo info = {});
   void add_link(const std::string& path, const std::string& target);
 
-  // The directory the programs start in; none makes current_directory() fail,
-  // as when the directory was removed under the process.
+  // The directory the programs start in, which makes its drive current too;
+  // none makes current_directory() fail, as when the directory was removed
+  // under the process.
   void set_current_directory(const std::optional<std::string>& path);
+  // The current directory of the drive `path` names, the current drive left as it is.
+  void set_drive_directory(const std::string& path);
+  // The absolute form of a drive's current directory; none when it cannot be read.
+  std::optional<std::string> drive_directory(char drive) const;
   // Paths longer than this are refused by every call that takes one, and an
-  // absolute form longer than this cannot be read back, as on the host.
+  // absolute form longer than this cannot be read back, as on the host; in
+  // place of the style's path and current directory limits.
   void set_path_limit(std::size_t limit);
   // At most `count` files and directories open at once, as in a process
   // with that many descriptors left: one more fails as exhausted. Resolving a
@@ -98,7 +110,7 @@ public:
   platform::DirectoryResolution resolve_directory(const std::string& path) override;
   bool delete_file(const std::string& path, const platform::FileId& id) override;
   platform::DirectoryOpening open_directory(const std::string& path) override;
-  std::size_t path_limit() const override;
+  platform::PathStyle style() const override;
 
 private:
   // Shared with every file and directory opened, which may outlive this.

@@ -10,8 +10,10 @@ namespace platform_testing {
 
 // A file system that refuses every service: the base of fakes that give only
 // the few services a test needs, and the file system of a run that needs none.
+// Its paths are POSIX paths without limits.
 class NullFileSystem : public platform::FileSystem {
 public:
+  platform::PathStyle style() const override { return platform::kPosixPathStyle; }
   std::unique_ptr<platform::InputFile> open_read(const std::string& /*path*/) override { return nullptr; }
   platform::OutputOpening open_write(const std::string& /*path*/) override {
     return {nullptr, platform::OpenFailure::kUnavailable};
