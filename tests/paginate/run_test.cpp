@@ -38,8 +38,8 @@ struct Result {
   std::string err;
 };
 
-Result run(const platform::Arguments& arguments, MemoryFileSystem& fs,
-           std::size_t out_accepts = MemorySink::kUnlimited, bool out_fails_at_close = false) {
+Result run(const platform::Arguments& arguments, MemoryFileSystem& fs, std::size_t out_accepts = MemorySink::kUnlimited,
+           bool out_fails_at_close = false) {
   MemorySink out_sink(out_accepts, out_fails_at_close);
   MemorySink err_sink;
   platform::TextWriter out(out_sink);

@@ -79,7 +79,8 @@ bool record_lock(int fd, int command, short type, off_t start, off_t length) {
   return fcntl(fd, command, &range) == 0;
 }
 
-platform_testing::ChildOutcome run_listing(const std::string& binary, const std::string& outfile, const fs::path& root) {
+platform_testing::ChildOutcome run_listing(const std::string& binary, const std::string& outfile,
+                                           const fs::path& root) {
   ChildSetup setup;
   setup.program = binary;
   setup.arguments = {"0", outfile, root.string()};

@@ -97,6 +97,7 @@ private:
         ::_exit(126);
       }
       std::vector<char*> args;
+      args.reserve(argv.size() + 1);
       for (const std::string& arg : argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
       }
