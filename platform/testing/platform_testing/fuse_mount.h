@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -27,7 +28,8 @@ public:
   FuseMount& operator=(const FuseMount&) = delete;
 
   // Serves `script` on the folder `mount_point`, which must exist; empty
-  // when it is mounted, otherwise why not.
+  // when it is mounted, otherwise why it cannot be here. Throws when it
+  // could be but does not come up.
   std::string mount(const std::string& script, const std::filesystem::path& mount_point) {
     if (::access("/dev/fuse", R_OK | W_OK) != 0) {
       return "no usable /dev/fuse on this machine";
@@ -66,8 +68,9 @@ public:
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // Where FUSE can be used, a mount that hangs is a fault, not a reason to skip.
     unmount();
-    return "the FUSE file system did not come up within five seconds";
+    throw std::runtime_error("the FUSE file system did not come up within five seconds");
   }
 
   // Unmounts and ends the server; nothing when it is not mounted.
