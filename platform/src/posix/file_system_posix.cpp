@@ -356,7 +356,10 @@ public:
     } else if (S_ISREG(status.st_mode)) {
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         failure = errno == EWOULDBLOCK ? OpenFailure::kInUse : failure_of(errno);
-      } else if (failure = take_open_file_lock(fd); failure == OpenFailure::kNone && ::ftruncate(fd, 0) != 0) {
+      } else {
+        failure = take_open_file_lock(fd);
+      }
+      if (failure == OpenFailure::kNone && ::ftruncate(fd, 0) != 0) {
         failure = failure_of(errno);
       }
     }
