@@ -100,7 +100,9 @@ class InputFile : public ByteSource {
 public:
   // Last-write date, in local time.
   virtual DosDate date() const = 0;
-  virtual FileId id() const = 0;
+  // Which file it is; a system that cannot tell gives none for standard
+  // output either (standard_output_file), so no two files are taken for one.
+  virtual FileId id() const { return FileId{}; }
 };
 
 // A file opened (created or emptied) for writing.
