@@ -4,6 +4,8 @@
 #include "platform_testing/faulty_file_system.h"
 #include "platform_testing/memory_file_system.h"
 #include "platform_testing/memory_stream.h"
+#include "platform_testing/temporary_folder.h"
+#include "usage_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -152,15 +154,7 @@ TEST_F(Run, UsageText) {
   Result result = run({}, fs_);
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "\r\n"
-                        "PAGINATE  Ver: 1.3\r\n"
-                        "A SURVEYOR companion program\r\n"
-                        "Companion program to the Paradox application \"SURVEYOR\"\r\n"
-                        "Compiled on Jun 18 1992 with a C++20 compiler\r\n"
-                        "\r\n"
-                        "Format text file to fit page of 80 columns by 60 lines\r\n"
-                        "\r\n"
-                        "Usage:  PAGINATE  Object_code  Filename  [\"File description\"]  [ > output]\r\n");
+  EXPECT_EQ(result.err, usage_texts::kPaginate);
 }
 
 // A read error is not the end of the file: the run fails with one line.
@@ -229,10 +223,8 @@ TEST_F(Run, AFailedCloseOfTheOutputFails) {
 // A real file whose second block cannot be read, through the host's file
 // system: the pages of the first block are out, and still the run fails.
 TEST(RunOnHostFiles, AReadErrorAfterTheFirstBlockFails) {
-  char path[] = "/tmp/paginate_read_error_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  platform_testing::TemporaryFolder folder("paginate_read_error_");
+  const std::string path = (folder / "big.sc").string();
   {
     std::ofstream file(path, std::ios::binary);
     for (int i = 0; i < 10000; ++i) {
@@ -251,7 +243,6 @@ TEST(RunOnHostFiles, AReadErrorAfterTheFirstBlockFails) {
     fs.fail_call(3);
     code = paginate::run({"11", path}, io);
   }
-  std::remove(path);
   EXPECT_EQ(fs.call_log(), (std::vector<std::string>{std::string("open_read ") + path, "read", "read"}));
   EXPECT_EQ(code, 1);
   EXPECT_EQ(err_sink.data(), "ERROR! Cannot read input file!\r\n");

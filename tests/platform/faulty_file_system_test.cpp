@@ -1,4 +1,5 @@
 #include "platform_testing/faulty_file_system.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,10 @@ class FaultyFileSystemTest : public ::testing::Test {
 protected:
   void SetUp() override {
     saved_ = fs::current_path();
-    root_ =
-        fs::temp_directory_path() / ("faulty_fs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = folder_.path();
     fs::create_directories(root_ / "sub");
   }
-  void TearDown() override {
-    fs::current_path(saved_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::current_path(saved_); }
 
   // One of each call, in a fixed order; a call whose object a failure took
   // away is passed over. Gives, per call made, its operation and whether it worked.
@@ -60,6 +55,7 @@ protected:
   }
 
   fs::path saved_;
+  platform_testing::TemporaryFolder folder_{"faulty_fs_"};
   fs::path root_;
 };
 

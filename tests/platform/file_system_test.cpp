@@ -1,4 +1,5 @@
 #include "platform/file_system.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -23,11 +25,9 @@ protected:
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    char pattern[] = "/tmp/platform_fs_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = fs::canonical(pattern);
+    folder_.emplace("platform_fs_");
+    root_ = folder_->path();
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   static void write_file(const fs::path& path, const std::string& data, std::time_t mtime = 0) {
     std::ofstream(path, std::ios::binary) << data;
@@ -48,6 +48,7 @@ protected:
     return found;
   }
 
+  std::optional<platform_testing::TemporaryFolder> folder_;
   fs::path root_;
 };
 

@@ -4,7 +4,7 @@
 // module or the right to mount is missing.
 #include "platform_testing/bytes.h"
 #include "platform_testing/fuse_mount.h"
-#include "platform_testing/temporary_folder.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -48,13 +48,16 @@ int run_quietly(const std::vector<std::string>& argv, const fs::path& err_path) 
   return WEXITSTATUS(status);
 }
 
-class FailingFuseMount : public ::testing::Test {
+class FailingFuseMount : public platform_testing::ProgramTest {
 protected:
+  FailingFuseMount() : ProgramTest("TREELIST_BINARY", "treelist_fuse_") {}
+
   void SetUp() override {
-    const char* binary = std::getenv("TREELIST_BINARY");
-    ASSERT_NE(binary, nullptr) << "TREELIST_BINARY names the program under test";
-    binary_ = binary;
-    base_ = platform_testing::temporary_folder("treelist_fuse_");
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    base_ = folder();
     mount_ = base_ / "mnt";
     fs::create_directory(mount_);
     if (std::string why_not = fuse_.mount(FAILING_FS_SCRIPT, mount_); !why_not.empty()) {
@@ -62,13 +65,9 @@ protected:
     }
   }
 
-  void TearDown() override {
-    fuse_.unmount();
-    std::error_code ignored;
-    fs::remove_all(base_, ignored);
-  }
+  // Unmounted before the base removes its folder.
+  void TearDown() override { fuse_.unmount(); }
 
-  std::string binary_;
   fs::path base_;
   fs::path mount_;
   platform_testing::FuseMount fuse_;

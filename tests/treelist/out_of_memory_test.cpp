@@ -68,7 +68,8 @@ private:
 };
 
 TEST(OutOfMemory, EveryRefusedAllocationEndsTheRunWithTheTooDeepErrorAndNoListing) {
-  const fs::path base = platform_testing::temporary_folder("treelist_memory_");
+  const platform_testing::TemporaryFolder folder("treelist_memory_");
+  const fs::path& base = folder.path();
   for (const char* file : {"root/a.txt", "root/sub/b.txt", "root/sub/deep/c.txt", "root/other/d.txt"}) {
     fs::create_directories((base / file).parent_path());
     std::ofstream(base / file) << "x";
@@ -108,7 +109,6 @@ TEST(OutOfMemory, EveryRefusedAllocationEndsTheRunWithTheTooDeepErrorAndNoListin
     }
     EXPECT_GT(completed_at, 0U) << "a run needs some allocations, and at last gets all it asks for";
   }
-  fs::remove_all(base);
 }
 
 } // namespace
