@@ -4,11 +4,10 @@
 // FUSE module or the right to mount is missing.
 #include "platform_testing/child_process.h"
 #include "platform_testing/fuse_mount.h"
-#include "platform_testing/temporary_folder.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -16,27 +15,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(LostClose, AFailedCloseOfStandardOutputIsAWriteError) {
-  const char* binary = std::getenv("PAGINATE");
-  ASSERT_NE(binary, nullptr) << "PAGINATE names the program under test";
-  fs::path base = platform_testing::temporary_folder("paginate_close_");
-  fs::create_directory(base / "mnt");
-  {
-    platform_testing::FuseMount fuse;
-    if (std::string why_not = fuse.mount(FAILING_FS_SCRIPT, base / "mnt"); !why_not.empty()) {
-      fs::remove_all(base);
-      GTEST_SKIP() << why_not;
-    }
-    platform_testing::ChildSetup setup;
-    setup.program = binary;
-    setup.arguments = {"9", PAGINATE_FIXTURES "/listing.sc"};
-    setup.output_path = (base / "mnt" / "sink" / "lost.txt").string();
-    platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
-    EXPECT_EQ(outcome.exit_code, 1) << outcome.failure;
-    EXPECT_EQ(outcome.err, "ERROR! Cannot write output!\r\n");
+class LostClose : public platform_testing::ProgramTest {
+protected:
+  LostClose() : ProgramTest("PAGINATE", "paginate_close_") {}
+};
+
+TEST_F(LostClose, AFailedCloseOfStandardOutputIsAWriteError) {
+  fs::create_directory(folder() / "mnt");
+  // Unmounted when the test ends, before the base removes the folder.
+  platform_testing::FuseMount fuse;
+  if (std::string why_not = fuse.mount(FAILING_FS_SCRIPT, folder() / "mnt"); !why_not.empty()) {
+    GTEST_SKIP() << why_not;
   }
-  std::error_code ignored;
-  fs::remove_all(base, ignored);
+  platform_testing::ChildSetup setup;
+  setup.program = binary_;
+  setup.arguments = {"9", PAGINATE_FIXTURES "/listing.sc"};
+  setup.output_path = (folder() / "mnt" / "sink" / "lost.txt").string();
+  platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+  EXPECT_EQ(outcome.exit_code, 1) << outcome.failure;
+  EXPECT_EQ(outcome.err, "ERROR! Cannot write output!\r\n");
 }
 
 } // namespace

@@ -3,11 +3,10 @@
 // left as it was. A different file takes the pages.
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
-#include "platform_testing/temporary_folder.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,10 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(OutputIsInput, StandardOutputAppendedToTheInputFileIsRefused) {
-  const char* binary = std::getenv("PAGINATE");
-  ASSERT_NE(binary, nullptr) << "PAGINATE names the program under test";
-  fs::path base = platform_testing::temporary_folder("paginate_same_");
+class OutputIsInput : public platform_testing::ProgramTest {
+protected:
+  OutputIsInput() : ProgramTest("PAGINATE", "paginate_same_") {}
+};
+
+TEST_F(OutputIsInput, StandardOutputAppendedToTheInputFileIsRefused) {
+  const fs::path& base = folder();
+  const std::string& binary = binary_;
   const std::string text = "Begin\nEnd\n";
   std::ofstream(base / "f.sc", std::ios::binary) << text;
   fs::create_hard_link(base / "f.sc", base / "hard.sc");
@@ -59,9 +62,6 @@ TEST(OutputIsInput, StandardOutputAppendedToTheInputFileIsRefused) {
   std::string appended = platform_testing::read_file((base / "other.txt").string());
   EXPECT_EQ(appended.substr(0, 5), "kept\n");
   EXPECT_NE(appended.find("Begin\r\nEnd\r\n\f"), std::string::npos) << appended;
-
-  std::error_code ignored;
-  fs::remove_all(base, ignored);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // run fails as a write error. Skipped, with the reason, where FUSE, Python's
 // FUSE module or the right to mount is missing.
 #include "platform_testing/fuse_mount.h"
-#include "platform_testing/temporary_folder.h"
+#include "platform_testing/program_test.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -16,27 +16,25 @@ namespace {
 namespace fs = std::filesystem;
 using scrnsnap_testing::fixture;
 
-TEST(LostClose, AFailedCloseOfStandardOutputIsAWriteError) {
-  std::string program = scrnsnap_testing::setting("SCRNSNAP");
-  ASSERT_FALSE(program.empty()) << "SCRNSNAP names the program under test";
-  fs::path base = platform_testing::temporary_folder("scrnsnap_close_");
-  fs::create_directory(base / "mnt");
-  {
-    platform_testing::FuseMount fuse;
-    if (std::string why_not = fuse.mount(FAILING_FS_SCRIPT, base / "mnt"); !why_not.empty()) {
-      fs::remove_all(base);
-      GTEST_SKIP() << why_not;
-    }
-    scrnsnap_testing::Launch launch;
-    launch.arguments = {"22"};
-    launch.environment["SCRNSNAP_SCREEN"] = fixture("graph.img");
-    launch.output_path = (base / "mnt" / "sink" / "lost.txt").string();
-    scrnsnap_testing::Outcome outcome = scrnsnap_testing::run_program(program, launch);
-    EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.err, "ERROR! Cannot write output!\r\n");
+class LostClose : public platform_testing::ProgramTest {
+protected:
+  LostClose() : ProgramTest("SCRNSNAP", "scrnsnap_close_") {}
+};
+
+TEST_F(LostClose, AFailedCloseOfStandardOutputIsAWriteError) {
+  fs::create_directory(folder() / "mnt");
+  // Unmounted when the test ends, before the base removes the folder.
+  platform_testing::FuseMount fuse;
+  if (std::string why_not = fuse.mount(FAILING_FS_SCRIPT, folder() / "mnt"); !why_not.empty()) {
+    GTEST_SKIP() << why_not;
   }
-  std::error_code ignored;
-  fs::remove_all(base, ignored);
+  scrnsnap_testing::Launch launch;
+  launch.arguments = {"22"};
+  launch.environment["SCRNSNAP_SCREEN"] = fixture("graph.img");
+  launch.output_path = (folder() / "mnt" / "sink" / "lost.txt").string();
+  scrnsnap_testing::Outcome outcome = scrnsnap_testing::run_program(binary_, launch);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err, "ERROR! Cannot write output!\r\n");
 }
 
 } // namespace

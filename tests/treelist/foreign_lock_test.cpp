@@ -3,11 +3,10 @@
 // run holds: the holder is a child process, so its locks are a stranger's.
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
-#include "platform_testing/temporary_folder.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -79,18 +78,20 @@ bool record_lock(int fd, int command, short type, off_t start, off_t length) {
   return fcntl(fd, command, &range) == 0;
 }
 
-platform_testing::ChildOutcome run_listing(const std::string& binary, const std::string& outfile,
-                                           const fs::path& root) {
-  ChildSetup setup;
-  setup.program = binary;
-  setup.arguments = {"0", outfile, root.string()};
-  return run_child(setup);
-}
+class ForeignLock : public platform_testing::ProgramTest {
+protected:
+  ForeignLock() : ProgramTest("TREELIST_BINARY", "treelist_lock_") {}
 
-TEST(ForeignLock, AnOutputFileLockedByAnyKindOfLockIsInUseAndLeftAsItWas) {
-  const char* binary = std::getenv("TREELIST_BINARY");
-  ASSERT_NE(binary, nullptr) << "TREELIST_BINARY names the program under test";
-  fs::path base = platform_testing::temporary_folder("treelist_lock_");
+  platform_testing::ChildOutcome run_listing(const std::string& outfile) {
+    ChildSetup setup;
+    setup.program = binary_;
+    setup.arguments = {"0", outfile, folder().string()};
+    return run_child(setup);
+  }
+};
+
+TEST_F(ForeignLock, AnOutputFileLockedByAnyKindOfLockIsInUseAndLeftAsItWas) {
+  const fs::path& base = folder();
   const std::string held = (base / "held.csv").string();
   std::ofstream(base / "file.txt") << "x";
 
@@ -110,7 +111,7 @@ TEST(ForeignLock, AnOutputFileLockedByAnyKindOfLockIsInUseAndLeftAsItWas) {
     std::ofstream(held, std::ios::binary) << "another program's data";
     LockHolder holder(held, c.lock);
     ASSERT_TRUE(holder.held()) << c.what;
-    platform_testing::ChildOutcome outcome = run_listing(binary, held, base);
+    platform_testing::ChildOutcome outcome = run_listing(held);
     EXPECT_EQ(outcome.exit_code, 1) << c.what;
     EXPECT_EQ(outcome.err, "*ERROR* Output file in use <" + held + ">\r\n") << c.what;
     EXPECT_EQ(platform_testing::read_file(held), "another program's data") << c.what;
@@ -118,11 +119,9 @@ TEST(ForeignLock, AnOutputFileLockedByAnyKindOfLockIsInUseAndLeftAsItWas) {
 
   // Once no lock is held the same run lists the folder, so the refusals
   // above came from the locks alone.
-  platform_testing::ChildOutcome outcome = run_listing(binary, held, base);
+  platform_testing::ChildOutcome outcome = run_listing(held);
   EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_EQ(platform_testing::read_file(held).rfind(",\"\",\"File\",\"txt\",", 0), 0u);
-  std::error_code ignored;
-  fs::remove_all(base, ignored);
 }
 
 } // namespace
