@@ -4,10 +4,10 @@
 // was. The built program runs as a child process.
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,21 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Devices : public ::testing::Test {
+class Devices : public platform_testing::ProgramTest {
 protected:
+  Devices() : ProgramTest("PAGINATE", "paginate_devices_") {}
+
   void SetUp() override {
-    const char* binary = std::getenv("PAGINATE");
-    ASSERT_NE(binary, nullptr) << "PAGINATE names the program under test";
-    binary_ = binary;
-    root_ = fs::current_path() /
-            (std::string("devices_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    root_ = folder();
     std::ofstream(root_ / "f.sc", std::ios::binary) << text_;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
 
   platform_testing::ChildOutcome run(const std::string& input, const std::string& output, bool append) {
@@ -43,7 +39,6 @@ protected:
     return platform_testing::run_child(setup);
   }
 
-  std::string binary_;
   fs::path root_;
   const std::string text_ = "Begin\nEnd\n";
 };

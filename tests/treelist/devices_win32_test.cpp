@@ -3,10 +3,10 @@
 // deleted, also when the run fails after opening it. The built program runs
 // as a child process.
 #include "platform_testing/child_process.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,11 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Devices, TheNullDeviceAsOutputIsWrittenAway) {
-  const char* binary = std::getenv("TREELIST_BINARY");
-  ASSERT_NE(binary, nullptr) << "TREELIST_BINARY names the program under test";
-  const fs::path root = fs::current_path() / "devices_test";
-  fs::remove_all(root);
+class Devices : public platform_testing::ProgramTest {
+protected:
+  Devices() : ProgramTest("TREELIST_BINARY", "treelist_devices_") {}
+};
+
+TEST_F(Devices, TheNullDeviceAsOutputIsWrittenAway) {
+  const fs::path& root = folder();
   fs::create_directories(root / "ROOT" / "SUB");
   std::ofstream(root / "ROOT" / "a.txt") << "a";
   std::ofstream(root / "ROOT" / "SUB" / "b.txt") << "b";
@@ -40,15 +42,13 @@ TEST(Devices, TheNullDeviceAsOutputIsWrittenAway) {
   };
   for (const Case& c : cases) {
     platform_testing::ChildSetup setup;
-    setup.program = binary;
+    setup.program = binary_;
     setup.arguments = {c.mode, c.outfile, c.search_path};
     setup.directory = root.string();
     platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
     EXPECT_EQ(outcome.exit_code, c.code) << c.what << outcome.failure;
     EXPECT_EQ(outcome.err, c.err) << c.what;
   }
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
 }
 
 } // namespace
