@@ -16,11 +16,12 @@ constexpr std::string_view kMonthNames = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
 // A line feed, carriage return or form feed in the file name or the
 // description would add a line (or a page) to every page header, so the page
-// would outgrow its 63 lines; each shows as a space instead.
+// would outgrow its 63 lines, and a 0x1A would end the output there for every
+// reader that takes it as the end of a text file; each shows as a space instead.
 std::string one_line(std::string_view text) {
   std::string result(text);
   for (char& c : result) {
-    if (c == '\n' || c == '\r' || c == '\f') {
+    if (c == '\n' || c == '\r' || c == '\f' || c == '\x1A') {
       c = ' ';
     }
   }

@@ -155,12 +155,13 @@ TEST(PageHeader, DescriptionIsCutToTheLineWidthAndNeverInterpreted) {
 }
 
 // A line break or form feed in either text would give every page header an
-// extra line, and the page more than 63 lines.
-TEST(PageHeader, LineBreaksInTheTextsShowAsSpaces) {
-  PageHeader header(1, "A\nB\r.T\fX", "two\nlines\r\fhere", kJune18);
-  EXPECT_EQ(header.line(1).substr(0, 26), "PARADOX Table: A b .t x   ");
+// extra line, and the page more than 63 lines; a 0x1A would end the output
+// for a reader of text files.
+TEST(PageHeader, LineBreaksAndEndOfFileBytesInTheTextsShowAsSpaces) {
+  PageHeader header(1, "A\nB\rC\x1A.T\fX", "two\nlines\r\fhere\x1Agone", kJune18);
+  EXPECT_EQ(header.line(1).substr(0, 26), "PARADOX Table: A b c .t x ");
   EXPECT_EQ(header.line(1).find('\n'), 80u);
-  EXPECT_EQ(header.description_line(), std::string(15, ' ') + "two lines  here\n");
+  EXPECT_EQ(header.description_line(), std::string(15, ' ') + "two lines  here gone\n");
   EXPECT_EQ(header.line_count(), 3);
 }
 

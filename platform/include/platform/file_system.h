@@ -51,7 +51,9 @@ struct FindEntry {
 // kError: the directory could not be read on, or an entry's details could not
 // be had, for a reason other than a missing permission or the entry having
 // gone since the directory was read (an input/output error, for example).
-// Entries refused for permission, or gone, are passed over.
+// Entries refused for permission, or gone, are passed over; a directory that
+// is removed or refuses the rest of its entries part of the way through ends
+// there (kEnd), after the entries it gave.
 enum class SearchStep { kFound, kEnd, kError };
 
 // Why a file or directory could not be opened or reached.
@@ -94,6 +96,9 @@ class InputFile : public ByteSource {
 public:
   // Last-write date, in local time.
   virtual DosDate date() const = 0;
+  // Which file it is; a system that cannot tell gives none for standard
+  // output either (standard_output_file), so no two files are taken for one.
+  virtual FileId id() const { return FileId{}; }
 };
 
 // A file opened (created or emptied) for writing.
@@ -127,6 +132,11 @@ public:
   // it) and only then emptied; the lock lasts until the file is destroyed. A
   // device or FIFO is opened as it is, so any number of runs may share it.
   virtual OutputOpening open_write(const std::string& path) = 0;
+
+  // The regular file that standard output writes into, if it writes into
+  // one, so that a program can refuse to read a file into itself; none for a
+  // terminal, a pipe or a device.
+  virtual std::optional<FileId> standard_output_file() { return std::nullopt; }
 
   // Absolute form of the current directory, as the system reports it.
   virtual std::optional<std::string> current_directory() = 0;

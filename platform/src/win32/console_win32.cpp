@@ -16,8 +16,13 @@ public:
     HANDLE handle = ::GetStdHandle(which_);
     return handle != INVALID_HANDLE_VALUE && handle != nullptr && win32::write_handle(handle, data, size);
   }
-  // The handle stays open for the exit; a full device shows at the write.
-  bool close() override { return true; }
+  // A file system may report at the close that written data were lost. A
+  // handle that was never there lost nothing at the close: every write to it
+  // has failed already.
+  bool close() override {
+    HANDLE handle = ::GetStdHandle(which_);
+    return handle == INVALID_HANDLE_VALUE || handle == nullptr || ::CloseHandle(handle) != 0;
+  }
 
 private:
   DWORD which_;

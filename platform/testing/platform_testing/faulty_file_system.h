@@ -71,6 +71,7 @@ public:
     }
     return opening;
   }
+  std::optional<platform::FileId> standard_output_file() override { return inner_.standard_output_file(); }
   std::optional<std::string> current_directory() override {
     if (state_->fails("current_directory")) {
       return std::nullopt;
@@ -135,6 +136,7 @@ private:
       return state_->fails("read") ? -1 : inner_->read(buffer, size);
     }
     platform::DosDate date() const override { return inner_->date(); }
+    platform::FileId id() const override { return inner_->id(); }
 
   private:
     std::unique_ptr<platform::InputFile> inner_;

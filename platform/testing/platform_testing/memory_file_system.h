@@ -91,6 +91,8 @@ public:
   void limit_output(std::size_t bytes);
   // Every close of an output file reports that data may have been lost.
   void fail_close();
+  // Standard output writes into the regular file `id`; none: into no file.
+  void set_standard_output_file(std::optional<platform::FileId> id);
 
   // The bytes of the file at `path`, and the id of what it leads to, links
   // followed; none when nothing is there.
@@ -103,6 +105,7 @@ public:
 
   std::unique_ptr<platform::InputFile> open_read(const std::string& path) override;
   platform::OutputOpening open_write(const std::string& path) override;
+  std::optional<platform::FileId> standard_output_file() override;
   std::optional<std::string> current_directory() override;
   platform::DirectoryResolution resolve_directory(const std::string& path) override;
   bool delete_file(const std::string& path, const platform::FileId& id) override;
@@ -112,6 +115,7 @@ public:
 private:
   // Shared with every file and directory opened, which may outlive this.
   std::shared_ptr<MemoryTree> tree_;
+  std::optional<platform::FileId> standard_output_;
 };
 
 } // namespace platform_testing
