@@ -284,25 +284,38 @@ TEST(Walk, TheDirectoryBeingDescendedFromIsNeverClosedToSpareADescriptor) {
   }
 }
 
-// A directory with more subdirectories than one batch of names, closed to
-// spare a descriptor while each is walked: opened again, its second read goes
-// on after the names it had taken, so every subdirectory is walked once, in
-// order, and the walk holds no more of its names than a batch.
-TEST(Walk, AWideDirectoryClosedAndOpenedAgainGoesOnWhereItsReadStood) {
+// A directory with more subdirectories than one batch of names holds is read
+// again for the next batch, from after the names it gave, also when it was
+// closed to spare a descriptor while each was walked, and also when it is the
+// search root: every subdirectory is walked once, in order.
+TEST(Walk, AWideDirectoryIsReadAgainForEachBatchOfItsSubdirectories) {
   MemoryFileSystem fs;
-  std::string expected;
+  fs.add_file("/r/top", sized(100));
+  std::string from_r = ",\"\",\"Top\",\"\",06/18/92,100\n";
+  std::string from_w;
   for (int i = 0; i < 40; ++i) {
     // Long names, so that the forty fill more than one batch.
     std::string name(i < 10 ? "d0" : "d");
     name.append(std::to_string(i)).append(120, 'n');
     fs.add_file(std::string("/r/w/").append(name).append("/x/f"), sized(static_cast<std::uint64_t>(i)));
-    expected.append(",\"w/").append(name).append("/x/\",\"F\",\"\",06/18/92,").append(std::to_string(i)).append("\n");
+    std::string record = name;
+    record.append("/x/\",\"F\",\"\",06/18/92,").append(std::to_string(i)).append("\n");
+    from_r.append(",\"w/").append(record);
+    from_w.append(",\"").append(record);
   }
-  for (std::size_t descriptors : {MemoryFileSystem::kUnlimited, std::size_t{3}}) {
-    fs.limit_descriptors(descriptors);
-    Walked walked = walk(fs, Mode::kWholeTree, "/r/");
-    EXPECT_EQ(walked.outcome, WalkOutcome::kComplete) << descriptors << " descriptors";
-    EXPECT_EQ(platform_testing::byte_difference(walked.records, crlf(expected)), "") << descriptors << " descriptors";
+  struct Case {
+    const char* root;
+    const std::string& records;
+  };
+  const Case cases[] = {{"/r/", from_r}, {"/r/w/", from_w}};
+  for (const Case& c : cases) {
+    for (std::size_t descriptors : {MemoryFileSystem::kUnlimited, std::size_t{3}}) {
+      fs.limit_descriptors(descriptors);
+      Walked walked = walk(fs, Mode::kWholeTree, c.root);
+      EXPECT_EQ(walked.outcome, WalkOutcome::kComplete) << c.root << ", " << descriptors << " descriptors";
+      EXPECT_EQ(platform_testing::byte_difference(walked.records, crlf(c.records)), "")
+          << c.root << ", " << descriptors << " descriptors";
+    }
   }
   std::vector<std::string> names = entered(fs);
   EXPECT_GT(std::count(names.begin(), names.end(), "w"), 2) << "w was closed and opened again";
