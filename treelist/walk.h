@@ -37,8 +37,8 @@ struct WalkResult {
 // Directories, and in the whole-tree mode hidden directories and links to
 // directories, are not listed; the two kinds are not entered. Memory grows
 // with the depth of the tree only: each level holds its open directory and
-// at most a batch of its subdirectories' names, which a second read of the
-// directory gives, so a directory of any width is walked.
+// at most a batch of its subdirectories' names, and a directory with more is
+// read again for each further batch, so a directory of any width is walked.
 WalkResult walk(platform::FileSystem& fs, const Listing& listing, platform::TextWriter& out);
 
 } // namespace treelist
