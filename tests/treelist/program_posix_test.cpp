@@ -47,8 +47,8 @@ struct Result {
 };
 
 struct Child {
-  Child(std::vector<std::string> arguments_, fs::path directory_)
-      : arguments(std::move(arguments_)), directory(std::move(directory_)) {}
+  Child(std::vector<std::string> argument_list, fs::path start_directory)
+      : arguments(std::move(argument_list)), directory(std::move(start_directory)) {}
 
   std::vector<std::string> arguments;
   fs::path directory;                     // where it starts
