@@ -11,7 +11,6 @@ namespace {
 
 using platform::Directory;
 using platform::DirectoryOpening;
-using platform::EntryDetail;
 using platform::FindEntry;
 using platform::OpenFailure;
 using platform::SearchStep;
@@ -56,7 +55,7 @@ private:
   // of the subdirectories to enter: one read of the directory serves both.
   WalkOutcome read_level(Directory& directory) {
     SearchStep found = SearchStep::kEnd;
-    while ((found = directory.next(platform::kAttrAll, EntryDetail::kFullForFiles, entry_)) == SearchStep::kFound) {
+    while ((found = directory.next(platform::kAttrAll, entry_)) == SearchStep::kFound) {
       if ((entry_.attributes & platform::kAttrDirectory) != 0) {
         // Hidden directories and links to directories carry bits that keep
         // them out; they are not entered.

@@ -89,7 +89,7 @@ for name in paginate treelist scrnsnap; do
   [ -s "$work/err" ] || fail "installed $name without arguments gives no usage text"
   cmp -s "$work/err" "$work/built.err" || fail "installed $name gives another usage text than the built one"
   if [ "$name" = paginate ]; then
-    cmp -s "$work/err" tests/paginate/fixtures/usage.err || fail "installed paginate's usage text is not its fixture's"
+    cmp -s "$work/err" tests/fixtures/usage/paginate.err || fail "installed paginate's usage text is not its fixture's"
   fi
 done
 

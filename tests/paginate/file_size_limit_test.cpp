@@ -5,7 +5,7 @@
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
 #include "platform_testing/file_size_limit.h"
-#include "platform_testing/temporary_folder.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +20,27 @@ namespace fs = std::filesystem;
 using platform_testing::ChildOutcome;
 using platform_testing::ChildSetup;
 
-class FileSizeLimit : public ::testing::Test {
+class FileSizeLimit : public platform_testing::ProgramTest {
 protected:
+  FileSizeLimit() : ProgramTest("PAGINATE", "paginate_limit_") {}
+
   void SetUp() override {
-    const char* binary = std::getenv("PAGINATE");
-    ASSERT_NE(binary, nullptr) << "PAGINATE names the program under test";
-    directory_ = platform_testing::temporary_folder("paginate_limit_");
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    directory_ = folder();
     // About 600 pages, several times the output buffer, so the limits below
     // fall on the first write, in the middle and on the last.
     std::ofstream input(directory_ / "listing.txt", std::ios::binary);
     for (int line = 1; line <= 40000; ++line) {
       input << "line " << line << " of a listing long enough to fill many pages\n";
     }
-    setup_.program = binary;
+    setup_.program = binary_;
     setup_.arguments = {"11", "listing.txt", "Listing"};
     setup_.directory = directory_.string();
     setup_.output_path = (directory_ / "pages.prn").string();
   }
-  void TearDown() override { fs::remove_all(directory_); }
 
   fs::path directory_;
   ChildSetup setup_;

@@ -4,12 +4,15 @@
 #include "platform_testing/faulty_file_system.h"
 #include "platform_testing/memory_file_system.h"
 #include "platform_testing/memory_stream.h"
+#include "platform_testing/temporary_folder.h"
+#include "usage_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -37,9 +40,9 @@ struct Result {
   std::string err;
 };
 
-Result run(const platform::Arguments& arguments, MemoryFileSystem& fs,
-           std::size_t out_accepts = MemorySink::kUnlimited) {
-  MemorySink out_sink(out_accepts);
+Result run(const platform::Arguments& arguments, MemoryFileSystem& fs, std::size_t out_accepts = MemorySink::kUnlimited,
+           bool out_fails_at_close = false) {
+  MemorySink out_sink(out_accepts, out_fails_at_close);
   MemorySink err_sink;
   platform::TextWriter out(out_sink);
   platform::TextWriter err(err_sink, platform::TextWriter::Buffering::kUnbuffered);
@@ -151,15 +154,7 @@ TEST_F(Run, UsageText) {
   Result result = run({}, fs_);
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "\r\n"
-                        "PAGINATE  Ver: 1.3\r\n"
-                        "A SURVEYOR companion program\r\n"
-                        "Companion program to the Paradox application \"SURVEYOR\"\r\n"
-                        "Compiled on Jun 18 1992 with a C++20 compiler\r\n"
-                        "\r\n"
-                        "Format text file to fit page of 80 columns by 60 lines\r\n"
-                        "\r\n"
-                        "Usage:  PAGINATE  Object_code  Filename  [\"File description\"]  [ > output]\r\n");
+  EXPECT_EQ(result.err, usage_texts::kPaginate);
 }
 
 // A read error is not the end of the file: the run fails with one line.
@@ -191,13 +186,45 @@ TEST_F(Run, WriteErrorsFail) {
   }
 }
 
+// Pages appended to the file they are read from would be read again, without
+// end: standard output in the input file is refused before anything is read
+// or written. Any other file, or none, is written to.
+TEST_F(Run, StandardOutputInTheInputFileIsRefused) {
+  struct Case {
+    const char* what;
+    std::optional<platform::FileId> standard_output;
+    int code;
+  };
+  const Case cases[] = {
+      {"the input file itself", fs_.id_of("/plain.sc"), 1},
+      {"another file", fs_.id_of("/empty.sc"), 0},
+      {"no file (a terminal, a pipe, a device)", std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    fs_.set_standard_output_file(c.standard_output);
+    Result result = run({"4", "plain.sc"}, fs_);
+    EXPECT_EQ(result.code, c.code) << c.what;
+    EXPECT_EQ(result.err, c.code == 0 ? "" : "ERROR! Output file is the input file!\r\n") << c.what;
+    EXPECT_EQ(result.out.empty(), c.code != 0) << c.what;
+    EXPECT_EQ(fs_.contents("/plain.sc"), "Begin\n") << c.what;
+  }
+}
+
+// Every page was written, but the close says they did not all stay.
+TEST_F(Run, AFailedCloseOfTheOutputFails) {
+  for (const char* name : {"plain.sc", "empty.sc"}) {
+    Result result = run({"1", name}, fs_, MemorySink::kUnlimited, true);
+    EXPECT_EQ(result.code, 1) << name;
+    EXPECT_EQ(result.err, "ERROR! Cannot write output!\r\n") << name;
+    EXPECT_EQ(result.out, run({"1", name}, fs_).out) << name;
+  }
+}
+
 // A real file whose second block cannot be read, through the host's file
 // system: the pages of the first block are out, and still the run fails.
 TEST(RunOnHostFiles, AReadErrorAfterTheFirstBlockFails) {
-  char path[] = "/tmp/paginate_read_error_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  platform_testing::TemporaryFolder folder("paginate_read_error_");
+  const std::string path = (folder / "big.sc").string();
   {
     std::ofstream file(path, std::ios::binary);
     for (int i = 0; i < 10000; ++i) {
@@ -216,7 +243,6 @@ TEST(RunOnHostFiles, AReadErrorAfterTheFirstBlockFails) {
     fs.fail_call(3);
     code = paginate::run({"11", path}, io);
   }
-  std::remove(path);
   EXPECT_EQ(fs.call_log(), (std::vector<std::string>{std::string("open_read ") + path, "read", "read"}));
   EXPECT_EQ(code, 1);
   EXPECT_EQ(err_sink.data(), "ERROR! Cannot read input file!\r\n");

@@ -58,7 +58,8 @@ TEST(ChildProcess, ExitCodesPassThrough) {
 }
 
 TEST(ChildProcess, EnvironmentDirectoryInputAndOutputFile) {
-  fs::path directory = platform_testing::temporary_folder("child_process_");
+  const platform_testing::TemporaryFolder folder("child_process_");
+  const fs::path& directory = folder.path();
   fs::path output = directory / "out.txt";
   ChildSetup setup = probe({"x"});
   setup.environment = {"PROBE_SETTING=set for the child"};
@@ -76,7 +77,6 @@ TEST(ChildProcess, EnvironmentDirectoryInputAndOutputFile) {
   outcome = platform_testing::run_child(setup);
   EXPECT_NE(outcome.err.find("setting=(unset)\n"), std::string::npos) << outcome.err;
   EXPECT_EQ(outcome.out, "[x]\n");
-  fs::remove_all(directory);
 }
 
 TEST(ChildProcess, WhatCannotStartSaysSo) {

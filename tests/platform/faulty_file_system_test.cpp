@@ -1,4 +1,5 @@
 #include "platform_testing/faulty_file_system.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,10 @@ class FaultyFileSystemTest : public ::testing::Test {
 protected:
   void SetUp() override {
     saved_ = fs::current_path();
-    root_ =
-        fs::temp_directory_path() / ("faulty_fs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = folder_.path();
     fs::create_directories(root_ / "sub");
   }
-  void TearDown() override {
-    fs::current_path(saved_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::current_path(saved_); }
 
   // One of each call, in a fixed order; a call whose object a failure took
   // away is passed over. Gives, per call made, its operation and whether it worked.
@@ -49,8 +44,7 @@ protected:
     if (auto directory = std::move(faulty.open_directory(root_.string()).directory);
         note("open_directory", directory != nullptr), directory != nullptr) {
       platform::FindEntry entry;
-      note("next",
-           directory->next(platform::kAttrAll, platform::EntryDetail::kFullForFiles, entry) == SearchStep::kFound);
+      note("next", directory->next(platform::kAttrAll, entry) == SearchStep::kFound);
       auto sub = directory->open_subdirectory("sub");
       note("open_subdirectory", sub.directory != nullptr);
     }
@@ -63,6 +57,7 @@ protected:
   }
 
   fs::path saved_;
+  platform_testing::TemporaryFolder folder_{"faulty_fs_"};
   fs::path root_;
 };
 
@@ -135,7 +130,7 @@ TEST_F(FaultyFileSystemTest, TheNthCallOfOneOperationFailsAndNoOtherCallCounts) 
   std::vector<SearchStep> steps;
   steps.reserve(3);
   for (int i = 0; i < 3; ++i) {
-    steps.push_back(directory->next(platform::kAttrAll, platform::EntryDetail::kFullForFiles, entry));
+    steps.push_back(directory->next(platform::kAttrAll, entry));
   }
   EXPECT_EQ(steps, (std::vector<SearchStep>{SearchStep::kFound, SearchStep::kError, SearchStep::kFound}));
   EXPECT_TRUE(faulty.resolve_directory(root_.string()).path.has_value());

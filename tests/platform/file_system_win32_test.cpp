@@ -33,18 +33,16 @@ class DirectoryForms : public ::testing::Test {
 protected:
   void SetUp() override {
     // Its name in mixed case, so that a case taken from the caller shows.
-    base_ = platform_testing::temporary_folder("DirForm");
+    base_ = folder_.path();
     fs::create_directories(base_ / "Sub" / "Deep");
     std::ofstream(base_ / "file.txt") << "x";
     drive_ = base_.string().substr(0, 2);
     wchar_t here[MAX_PATH + 1];
     start_ = std::wstring(here, ::GetCurrentDirectoryW(MAX_PATH + 1, here));
   }
-  void TearDown() override {
-    ::SetCurrentDirectoryW(start_.c_str());
-    fs::remove_all(base_);
-  }
+  void TearDown() override { ::SetCurrentDirectoryW(start_.c_str()); }
 
+  platform_testing::TemporaryFolder folder_{"DirForm"};
   fs::path base_;
   std::string drive_; // "C:", the drive of the temporary folder
   std::wstring start_;

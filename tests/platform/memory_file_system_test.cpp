@@ -3,6 +3,7 @@
 // on both. Tests that run on the memory one can then trust what it says.
 #include "platform/file_system.h"
 #include "platform_testing/memory_file_system.h"
+#include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -23,9 +25,8 @@ using platform_testing::MemoryFileSystem;
 class MemoryAndHost : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/memory_fs_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = fs::canonical(pattern).string();
+    folder_.emplace("memory_fs_");
+    root_ = folder_->path().string();
     start_ = fs::current_path();
 
     std::ofstream(root_ + "/file.txt", std::ios::binary) << "12345";
@@ -52,16 +53,14 @@ protected:
     memory_.add_link(root_ + "/to_deep", root_ + "/sub/deep");
     memory_.set_current_directory(root_);
   }
-  void TearDown() override {
-    fs::current_path(start_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::current_path(start_); }
 
   // The same call on both, for the caller to compare.
   template <typename Call> auto on_both(Call call) {
     return std::make_pair(call(platform::host_file_system()), call(static_cast<FileSystem&>(memory_)));
   }
 
+  std::optional<platform_testing::TemporaryFolder> folder_;
   std::string root_;
   fs::path start_;
   MemoryFileSystem memory_;
@@ -167,21 +166,18 @@ TEST_F(MemoryAndHost, FilesOpenAndEmptyAndDiscardAlike) {
 TEST_F(MemoryAndHost, SearchesShowTheSameEntriesAndSubdirectoriesOpenAlike) {
   using Shown = std::tuple<int, std::uint64_t, bool>; // attributes, size, whether an id came
   for (std::uint8_t mask : {std::uint8_t{platform::kAttrAll}, std::uint8_t{platform::kAttrDirectory}}) {
-    for (platform::EntryDetail detail :
-         {platform::EntryDetail::kFullForFiles, platform::EntryDetail::kNameAndAttributes}) {
-      auto found = on_both([&](FileSystem& fs) {
-        // By name, since the host's directory order is its own.
-        std::map<std::string, Shown> entries;
-        auto directory = fs.open_directory(root_).directory;
-        platform::FindEntry entry;
-        while (directory != nullptr && directory->next(mask, detail, entry) == platform::SearchStep::kFound) {
-          entries[entry.name] = Shown{entry.attributes, entry.size, !(entry.id == platform::FileId{})};
-        }
-        return entries;
-      });
-      EXPECT_FALSE(found.first.empty());
-      EXPECT_EQ(found.first, found.second) << "mask " << int{mask} << " detail " << static_cast<int>(detail);
-    }
+    auto found = on_both([&](FileSystem& fs) {
+      // By name, since the host's directory order is its own.
+      std::map<std::string, Shown> entries;
+      auto directory = fs.open_directory(root_).directory;
+      platform::FindEntry entry;
+      while (directory != nullptr && directory->next(mask, entry) == platform::SearchStep::kFound) {
+        entries[entry.name] = Shown{entry.attributes, entry.size, !(entry.id == platform::FileId{})};
+      }
+      return entries;
+    });
+    EXPECT_FALSE(found.first.empty());
+    EXPECT_EQ(found.first, found.second) << "mask " << int{mask};
   }
 
   for (const char* name : {"sub", ".git", "to_deep", "file.txt", "missing"}) {

@@ -22,18 +22,9 @@ namespace fs = std::filesystem;
 using platform_testing::ChildOutcome;
 using platform_testing::ChildSetup;
 
-std::string binary(const char* setting) {
-  const char* path = std::getenv(setting);
-  return path == nullptr ? std::string() : std::string(path);
-}
-
 class ProgramStart : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const char* setting : {"PAGINATE_BINARY", "TREELIST_BINARY", "SCRNSNAP_BINARY", "SCRNSNAP_SCREEN_FILE"}) {
-      ASSERT_FALSE(binary(setting).empty()) << setting << " must name the built program or the screen";
-    }
-    base_ = platform_testing::temporary_folder("program_start_");
     fs::create_directories(base_ / "tree" / "sub");
     std::ofstream(base_ / "tree" / "a.txt") << "a";
     std::ofstream(base_ / "tree" / "sub" / "b.txt") << "b";
@@ -42,18 +33,18 @@ protected:
       listing << "line " << line << "\n";
     }
   }
-  void TearDown() override { fs::remove_all(base_); }
 
   ChildSetup setup(const char* program, std::vector<std::string> arguments) const {
     ChildSetup child;
-    child.program = binary(program);
+    child.program = program;
     child.arguments = std::move(arguments);
     child.directory = base_.string();
-    child.environment.push_back("SCRNSNAP_SCREEN=" + binary("SCRNSNAP_SCREEN_FILE"));
+    child.environment.push_back(std::string("SCRNSNAP_SCREEN=") + SCREEN_FILE);
     return child;
   }
 
-  fs::path base_;
+  platform_testing::TemporaryFolder folder_{"program_start_"};
+  const fs::path& base_ = folder_.path();
 };
 
 TEST_F(ProgramStart, APipeWhoseReaderHasGoneFailsAsAStreamAndTheRunStillCleansUp) {
@@ -66,14 +57,14 @@ TEST_F(ProgramStart, APipeWhoseReaderHasGoneFailsAsAStreamAndTheRunStillCleansUp
   };
   const Case cases[] = {
       {"treelist's message cannot be written: the output is still removed",
-       setup("TREELIST_BINARY", {"1", "out.csv", "nowhere"}), false, 1, ""},
-      {"treelist's usage text cannot be written", setup("TREELIST_BINARY", {}), false, 0, ""},
-      {"paginate's pages cannot be written: its write error", setup("PAGINATE_BINARY", {"1", "listing.txt"}), true, 1,
+       setup(TREELIST_BINARY, {"1", "out.csv", "nowhere"}), false, 1, ""},
+      {"treelist's usage text cannot be written", setup(TREELIST_BINARY, {}), false, 0, ""},
+      {"paginate's pages cannot be written: its write error", setup(PAGINATE_BINARY, {"1", "listing.txt"}), true, 1,
        "ERROR! Cannot write output!\r\n"},
-      {"paginate's message cannot be written", setup("PAGINATE_BINARY", {"99", "listing.txt"}), false, 1, ""},
-      {"scrnsnap's blocks cannot be written: its write error", setup("SCRNSNAP_BINARY", {"1", "2", "3"}), true, 1,
+      {"paginate's message cannot be written", setup(PAGINATE_BINARY, {"99", "listing.txt"}), false, 1, ""},
+      {"scrnsnap's blocks cannot be written: its write error", setup(SCRNSNAP_BINARY, {"1", "2", "3"}), true, 1,
        "ERROR! Cannot write output!\r\n"},
-      {"scrnsnap's usage text cannot be written", setup("SCRNSNAP_BINARY", {}), false, 0, ""},
+      {"scrnsnap's usage text cannot be written", setup(SCRNSNAP_BINARY, {}), false, 0, ""},
   };
   for (const Case& c : cases) {
     ChildSetup child = c.child;
@@ -105,14 +96,14 @@ TEST_F(ProgramStart, MemoryThatRunsOutFromTheStartOnEndsTheRunWithItsOneLine) {
     std::uint64_t step; // between the limits of the table
   };
   const Case cases[] = {
-      {"treelist listing a tree", setup("TREELIST_BINARY", {"1", "out.csv", "tree"}),
+      {"treelist listing a tree", setup(TREELIST_BINARY, {"1", "out.csv", "tree"}),
        "*ERROR* Directory tree too deep\r\n", [](const ChildOutcome& run) { return run.exit_code == 0; }, kFine},
-      {"paginate formatting a file", setup("PAGINATE_BINARY", {"11", "listing.txt", "A listing"}),
+      {"paginate formatting a file", setup(PAGINATE_BINARY, {"11", "listing.txt", "A listing"}),
        "ERROR! Not enough memory!\r\n",
        [](const ChildOutcome& run) { return run.exit_code == 0 && run.out.size() > 2000; }, kFine},
-      {"scrnsnap with a few options", setup("SCRNSNAP_BINARY", {"1", "2", "24"}), "ERROR! Not enough memory!\r\n",
+      {"scrnsnap with a few options", setup(SCRNSNAP_BINARY, {"1", "2", "24"}), "ERROR! Not enough memory!\r\n",
        [](const ChildOutcome& run) { return run.exit_code == 0 && !run.out.empty(); }, kFine},
-      {"scrnsnap with 200,000 options", setup("SCRNSNAP_BINARY", many), "ERROR! Not enough memory!\r\n",
+      {"scrnsnap with 200,000 options", setup(SCRNSNAP_BINARY, many), "ERROR! Not enough memory!\r\n",
        [](const ChildOutcome& run) { return run.exit_code == 0; }, kCoarse},
   };
   for (const Case& c : cases) {

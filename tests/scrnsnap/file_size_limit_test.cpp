@@ -6,7 +6,7 @@
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
 #include "platform_testing/file_size_limit.h"
-#include "platform_testing/temporary_folder.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,17 @@ namespace fs = std::filesystem;
 using platform_testing::ChildOutcome;
 using platform_testing::ChildSetup;
 
-class FileSizeLimit : public ::testing::Test {
+class FileSizeLimit : public platform_testing::ProgramTest {
 protected:
+  FileSizeLimit() : ProgramTest("SCRNSNAP", "scrnsnap_limit_") {}
+
   void SetUp() override {
-    const char* binary = std::getenv("SCRNSNAP");
-    ASSERT_NE(binary, nullptr) << "SCRNSNAP names the program under test";
-    directory_ = platform_testing::temporary_folder("scrnsnap_limit_");
-    setup_.program = binary;
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    directory_ = folder();
+    setup_.program = binary_;
     // Every region 40 times: more than the output buffer holds.
     for (int copy = 0; copy < 40; ++copy) {
       for (const std::string& option : scrnsnap_testing::every_option()) {
@@ -36,7 +40,6 @@ protected:
     setup_.environment.push_back("SCRNSNAP_SCREEN=" + scrnsnap_testing::fixture("ruler80.img"));
     setup_.output_path = (directory_ / "blocks.txt").string();
   }
-  void TearDown() override { fs::remove_all(directory_); }
 
   fs::path directory_;
   ChildSetup setup_;

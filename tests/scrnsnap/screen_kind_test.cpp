@@ -6,7 +6,7 @@
 
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
-#include "platform_testing/temporary_folder.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +24,17 @@ using platform_testing::ChildSetup;
 
 constexpr unsigned kSeconds = 5;
 
-class ScreenKind : public ::testing::Test {
+class ScreenKind : public platform_testing::ProgramTest {
 protected:
+  ScreenKind() : ProgramTest("SCRNSNAP", "scrnsnap_kind_") {}
+
   void SetUp() override {
-    const char* binary = std::getenv("SCRNSNAP");
-    ASSERT_NE(binary, nullptr) << "SCRNSNAP names the program under test";
-    binary_ = binary;
-    directory_ = platform_testing::temporary_folder("scrnsnap_kind_");
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    directory_ = folder();
   }
-  void TearDown() override { fs::remove_all(directory_); }
 
   ChildOutcome run(const std::string& screen, std::vector<std::string> arguments) {
     ChildSetup setup;
@@ -45,7 +47,6 @@ protected:
   }
   std::string output_path() const { return (directory_ / "out.txt").string(); }
 
-  std::string binary_;
   fs::path directory_;
 };
 

@@ -5,7 +5,7 @@
 
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
-#include "platform_testing/temporary_folder.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +34,18 @@ std::string ruler_image(int rows, int columns) {
   return data;
 }
 
-class WideScreen : public ::testing::Test {
+class WideScreen : public platform_testing::ProgramTest {
 protected:
-  void SetUp() override {
-    const char* binary = std::getenv("SCRNSNAP");
-    ASSERT_NE(binary, nullptr) << "SCRNSNAP names the program under test";
-    binary_ = binary;
-    directory_ = platform_testing::temporary_folder("scrnsnap_wide_");
-  }
-  void TearDown() override { fs::remove_all(directory_); }
+  WideScreen() : ProgramTest("SCRNSNAP", "scrnsnap_wide_") {}
 
-  std::string binary_;
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    directory_ = folder();
+  }
+
   fs::path directory_;
 };
 

@@ -10,6 +10,7 @@
 #include "platform_testing/child_process.h"
 #include "platform_testing/dated_file_win32.h"
 #include "platform_testing/memory_stream.h"
+#include "usage_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -51,20 +52,7 @@ std::map<std::wstring, std::wstring> directories() {
   return found;
 }
 
-std::string usage() {
-  return crlf("\n"
-              "TREELIST   Ver: 1.3\n"
-              "A SURVEYOR companion program\n"
-              "Companion program to the Paradox application \"SURVEYOR\"\n"
-              "Compiled on Jun 18 1992 with a C++20 compiler\n"
-              "\n"
-              "Extract all files from given directory and any sub directories\n"
-              "\n"
-              "Usage:\tTREELIST  rda_mode  outfile  [pathname]\n"
-              "\n"
-              "\trda_mode = 0   Extract filenames from current directory only\n"
-              "\trda_mode = 1   Extract filenames from subdirectories also\n");
-}
+std::string usage() { return usage_texts::kTreelist; }
 
 struct DriveCase {
   const char* id;

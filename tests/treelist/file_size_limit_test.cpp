@@ -4,7 +4,7 @@
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
 #include "platform_testing/file_size_limit.h"
-#include "platform_testing/temporary_folder.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,16 @@ namespace fs = std::filesystem;
 using platform_testing::ChildOutcome;
 using platform_testing::ChildSetup;
 
-class FileSizeLimit : public ::testing::Test {
+class FileSizeLimit : public platform_testing::ProgramTest {
 protected:
+  FileSizeLimit() : ProgramTest("TREELIST_BINARY", "treelist_limit_") {}
+
   void SetUp() override {
-    const char* binary = std::getenv("TREELIST_BINARY");
-    ASSERT_NE(binary, nullptr) << "TREELIST_BINARY names the program under test";
-    base_ = platform_testing::temporary_folder("treelist_limit_");
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    base_ = folder();
     // Records of about 60 bytes in two directories: a listing larger than the
     // output buffer.
     for (const char* directory : {"root/first", "root/second"}) {
@@ -34,10 +38,9 @@ protected:
       }
     }
     listing_ = (base_ / "list.csv").string();
-    setup_.program = binary;
+    setup_.program = binary_;
     setup_.arguments = {"1", listing_, (base_ / "root").string()};
   }
-  void TearDown() override { fs::remove_all(base_); }
 
   fs::path base_;
   std::string listing_;

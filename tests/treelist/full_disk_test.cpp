@@ -11,6 +11,7 @@
 #include "platform_testing/memory_stream.h"
 
 #include "platform_testing/bytes.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -138,15 +139,16 @@ int run_program(const std::string& binary, const fs::path& directory, const std:
   _exit(0);
 }
 
-class FullDisk : public ::testing::Test {
+class FullDisk : public platform_testing::ProgramTest {
 protected:
+  FullDisk() : ProgramTest("TREELIST_BINARY", "treelist_full_") {}
+
   void SetUp() override {
-    const char* binary = std::getenv("TREELIST_BINARY");
-    ASSERT_NE(binary, nullptr) << "TREELIST_BINARY names the program under test";
-    binary_ = binary;
-    char pattern[] = "/tmp/treelist_full_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = fs::canonical(pattern);
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    base_ = folder();
     fs::create_directory(base_ / "small");
     // About 200 KiB of records in 20 directories, so the disk fills in the
     // middle of the walk and not on its first write.
@@ -158,9 +160,6 @@ protected:
       }
     }
   }
-  void TearDown() override { fs::remove_all(base_); }
-
-  std::string binary_;
   fs::path base_;
 };
 

@@ -98,7 +98,8 @@ TEST(OutOfMemory, EveryRefusedAllocationEndsTheRunWithTheTooDeepErrorAndNoListin
 #if !GTEST_HAS_DEATH_TEST
   GTEST_SKIP() << "each run needs a child process of its own";
 #else
-  const fs::path base = platform_testing::temporary_folder("treelist_memory_");
+  const platform_testing::TemporaryFolder folder("treelist_memory_");
+  const fs::path& base = folder.path();
   for (const char* file : {"root/a.txt", "root/sub/b.txt", "root/sub/deep/c.txt", "root/other/d.txt"}) {
     fs::create_directories((base / file).parent_path());
     std::ofstream(base / file) << "x";
@@ -130,7 +131,6 @@ TEST(OutOfMemory, EveryRefusedAllocationEndsTheRunWithTheTooDeepErrorAndNoListin
     }
     EXPECT_TRUE(completed) << "a run needs some allocations, and at last gets all it asks for";
   }
-  fs::remove_all(base);
 #endif
 }
 

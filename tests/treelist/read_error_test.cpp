@@ -50,13 +50,12 @@ struct Outcome {
 class ReadErrors : public ::testing::Test {
 protected:
   void SetUp() override {
-    base_ = platform_testing::temporary_folder("treelist_read_errors_");
+    base_ = folder_.path();
     for (const char* file : {"root/a.txt", "root/b.txt", "root/sub/c.txt", "root/sub/deep/d.txt"}) {
       fs::create_directories((base_ / file).parent_path());
       std::ofstream(base_ / file) << "x";
     }
   }
-  void TearDown() override { fs::remove_all(base_); }
 
   Outcome run(FaultyFileSystem& faulty, const char* mode) {
     platform_testing::MemorySink out_sink;
@@ -86,6 +85,7 @@ protected:
     return calls;
   }
 
+  platform_testing::TemporaryFolder folder_{"treelist_read_errors_"};
   fs::path base_;
 };
 
