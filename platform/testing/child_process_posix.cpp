@@ -50,7 +50,8 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
     ::close(terminal);
   }
   int in = ::open("/dev/null", O_RDONLY);
-  int out = out_pipe >= 0 ? out_pipe : ::open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int out = out_pipe >= 0 ? out_pipe
+                          : ::open(out_path, O_WRONLY | O_CREAT | (setup.append_output ? O_APPEND : O_TRUNC), 0644);
   if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err_fd, 2) < 0) {
     ::_exit(kChildNotStarted);
   }

@@ -62,8 +62,7 @@ int place(platform::Io& io) {
   }
   int known = 0;
   platform::FindEntry entry;
-  while (directory.directory->next(platform::kAttrAll, platform::EntryDetail::kFullForFiles, entry) ==
-         platform::SearchStep::kFound) {
+  while (directory.directory->next(platform::kAttrAll, entry) == platform::SearchStep::kFound) {
     for (std::size_t i = 0; i < kCount; ++i) {
       bool same_name = entry.name == made[i].found_as;
       if ((entry.id == files[i]->id()) != same_name) {

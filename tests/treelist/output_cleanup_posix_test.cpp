@@ -109,10 +109,8 @@ protected:
     const char* binary = std::getenv("TREELIST_BINARY");
     ASSERT_NE(binary, nullptr) << "TREELIST_BINARY must name the built program";
     binary_ = binary;
-    base_ = platform_testing::temporary_folder("treelist_cleanup_");
     fs::create_directory(base_ / "out");
   }
-  void TearDown() override { fs::remove_all(base_); }
 
   ChildSetup child(std::vector<std::string> arguments) const {
     ChildSetup setup;
@@ -123,7 +121,8 @@ protected:
   }
 
   std::string binary_;
-  fs::path base_;
+  platform_testing::TemporaryFolder folder_{"treelist_cleanup_"};
+  const fs::path& base_ = folder_.path();
 };
 
 TEST_F(TreelistCleanup, ALinkNamedAsTheOutputIsNeverRemovedAndWhatItLeadsToIsLeftEmpty) {

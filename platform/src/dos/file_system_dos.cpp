@@ -149,9 +149,7 @@ public:
     return DirectoryOpening{std::move(directory), OpenFailure::kNone};
   }
 
-  void rewind() override { start(); }
-
-  SearchStep next(std::uint8_t mask, EntryDetail /*detail*/, FindEntry& entry) override {
+  SearchStep next(std::uint8_t mask, FindEntry& entry) override {
     while (true) {
       if (!pending_) {
         if (ended_) {

@@ -19,6 +19,7 @@ struct ChildSetup {
   std::string directory;                          // where it starts; empty: here
   std::string output_path;                        // its standard output, a file created or emptied;
                                                   // empty: captured in ChildOutcome::out
+  bool append_output = false;                     // output_path is appended to, as by ">>", not emptied
   std::optional<std::uint64_t> file_size_limit;   // POSIX only: the bytes any file it writes may grow to
   unsigned time_limit_seconds = 20;               // then it is ended (SIGALRM on POSIX)
   // POSIX only: a new session, with this terminal as its controlling one
