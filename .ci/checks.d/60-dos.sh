@@ -19,17 +19,8 @@ tidy_build="$build/tidy"
 mkdir -p "$tidy_build"
 sed -e 's/ -mpreferred-stack-boundary=[0-9]*//g' -e 's/ -mincoming-stack-boundary=[0-9]*//g' \
   -e 's/ -fno-tree-loop-distribute-patterns//g' "$build/compile_commands.json" >"$tidy_build/compile_commands.json"
-tidy_one() {
-  local output
-  if ! output=$(clang-tidy -p "$tidy_build" --quiet "$1" 2>&1); then
-    printf '%s\n' "$output" | grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$'
-    return 1
-  fi
-}
-export -f tidy_one
-export tidy_build
-if ! git ls-files -z 'platform/src/dos/*.cpp' 'tests/dos/*.cpp' | xargs -0 -r -P "$jobs" -I{} bash -c 'tidy_one "$1"' _ {}; then
+if ! bash .ci/checks.d/lib/tidy_files.sh "$tidy_build" -- 'platform/src/dos/*.cpp' 'tests/dos/*.cpp'; then
   echo "clang-tidy found faults in the DOS files (see above)" >&2
   exit 1
 fi
-echo "DOS programs built and tested in DOSBox; clang-tidy is clean on $(git ls-files 'platform/src/dos/*.cpp' 'tests/dos/*.cpp' | wc -l) DOS files"
+echo "DOS programs built and tested in DOSBox"

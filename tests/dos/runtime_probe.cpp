@@ -71,12 +71,12 @@ bool divisions_hold() {
 }
 
 volatile std::uint64_t bit_values[] = {1, 0x80000000ULL, 0x100000000ULL, 0x8000000000000000ULL, 0x30ULL << 40};
-const int trailing_zeros[] = {0, 31, 32, 63, 44};
+const int kTrailingZeros[] = {0, 31, 32, 63, 44};
 
 bool bit_counts_hold() {
   bool all = true;
-  for (std::size_t i = 0; i < std::size(trailing_zeros); ++i) {
-    all = all && std::countr_zero(static_cast<std::uint64_t>(bit_values[i])) == trailing_zeros[i];
+  for (std::size_t i = 0; i < std::size(kTrailingZeros); ++i) {
+    all = all && std::countr_zero(static_cast<std::uint64_t>(bit_values[i])) == kTrailingZeros[i];
   }
   return all;
 }
