@@ -79,7 +79,7 @@ private:
   // Whether one more name of any length fits the level's batch.
   bool has_room(const Level& level) const { return level.batch.size() + batch_room_ / kBatchNames <= batch_room_; }
 
-  void take_name(Level& level) {
+  void take_name(Level& level) const {
     ++level.scanned;
     level.batch += entry_.name;
     level.batch += '\0';

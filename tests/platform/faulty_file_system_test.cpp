@@ -49,9 +49,11 @@ protected:
       note("open_subdirectory", sub.directory != nullptr);
     }
     if (out != nullptr) {
+      // Seen once it is closed: some systems remove a file at its last close.
       out->discard();
+      bool closed = out->close();
       note("discard", !fs::exists(file));
-      note("close", out->close());
+      note("close", closed);
     }
     return results;
   }
