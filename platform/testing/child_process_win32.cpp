@@ -146,8 +146,7 @@ ChildOutcome run_child(const ChildSetup& setup) {
     std::wstring environment = environment_block(setup.environment);
     std::wstring directory = widen(setup.directory);
     DWORD flags = CREATE_UNICODE_ENVIRONMENT | (setup.own_console ? CREATE_NO_WINDOW : 0) |
-                  (setup.no_console ? DETACHED_PROCESS : 0) |
-                  (setup.new_process_group ? CREATE_NEW_PROCESS_GROUP : 0);
+                  (setup.no_console ? DETACHED_PROCESS : 0) | (setup.new_process_group ? CREATE_NEW_PROCESS_GROUP : 0);
     if (::CreateProcessW(widen(setup.program).c_str(), command.data(), nullptr, nullptr, TRUE, flags,
                          environment.data(), directory.empty() ? nullptr : directory.c_str(), &startup,
                          &process) == 0) {

@@ -5,9 +5,9 @@
 #include "fd_stream.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
