@@ -1,3 +1,6 @@
+#include "messages.h"
 #include "paginate.h"
 
-int main(int argc, char** argv) { return platform::run_main(argc, argv, paginate::run, paginate::kOutputBufferSize); }
+int main(int argc, char** argv) {
+  return platform::run_main(argc, argv, paginate::run, paginate::kOutOfMemory, paginate::kOutputBufferSize);
+}

@@ -17,6 +17,9 @@ inline std::string usage_text() {
 }
 
 inline constexpr std::string_view kCannotWriteOutput = "ERROR! Cannot write output!\n";
+// Memory ran out: no capture was made, and the caller must not take the
+// output for one.
+inline constexpr std::string_view kOutOfMemory = "ERROR! Not enough memory!\n";
 
 // The screen as the user would name it, and why it could not be read.
 inline std::string cannot_read_screen(std::string_view screen, std::string_view reason) {

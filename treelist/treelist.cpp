@@ -3,10 +3,10 @@
 #include "messages.h"
 #include "walk.h"
 
+#include "platform/cleanup.h"
 #include "platform/decimal.h"
 
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,23 +48,27 @@ std::string message_of(const WalkResult& result, std::string_view outfile) {
   return {};
 }
 
-// The run from the moment the output file is open: everything after it that
-// fails removes the file again and closes it, but only while its name still
-// leads to the regular file this run created or emptied.
+// The run from the moment the output file is open. Every way out of it
+// before it completes, an error here, memory that runs out or a signal,
+// discards the file through the one cleanup service while the file is still
+// open and locked; only then is it closed.
 class OutputRun {
 public:
   OutputRun(platform::Io& io, const std::string& path, std::unique_ptr<platform::OutputFile> file)
       : io_(io), path_(path), file_(std::move(file)), out_(*file_) {}
+  ~OutputRun() { platform::disarm_cleanup(); }
+  OutputRun(const OutputRun&) = delete;
+  OutputRun& operator=(const OutputRun&) = delete;
 
   platform::TextWriter& out() { return out_; }
   platform::FileId id() const { return file_->id(); }
 
-  // Deletes and closes the file, then fails with `message`.
+  // Discards and closes the file, then fails with `message`.
   int discard_and_fail(std::string_view message) {
     discard();
     return platform::fail(io_, message);
   }
-  // Fails with `message`, then deletes and closes the file.
+  // Fails with `message`, then discards and closes the file.
   int fail_and_discard(std::string_view message) {
     platform::fail(io_, message);
     discard();
@@ -73,19 +77,22 @@ public:
 
   // Closes the file; a write or close that failed makes the run fail. The
   // last write is made before the close, so that its failure is found while
-  // the file is still locked.
+  // the file is still locked, and a close that fails keeps the lock for the
+  // discard.
   int finish() {
     if (out_.flush() && out_.close()) {
+      platform::disarm_cleanup();
       return platform::kExitSuccess;
     }
     return discard_and_fail(could_not_write_output(path_));
   }
 
 private:
-  // The delete comes first, while this run still holds the file's lock, so
-  // that it cannot reach the listing of a run that took the file over since.
+  // The discard comes first, while this run still holds the file's lock, so
+  // that it cannot reach the listing of a run that took the file over since;
+  // the bytes still buffered are refused by the discarded file.
   void discard() {
-    io_.fs.delete_file(path_, file_->id());
+    platform::run_cleanup();
     out_.close();
   }
 
@@ -95,48 +102,42 @@ private:
   platform::TextWriter out_;
 };
 
-// The run from the output file on; a run out of memory anywhere in it ends
-// like one out of memory in the walk.
-int list_into(platform::Io& io, const std::string& outfile, std::unique_ptr<platform::OutputFile> file, Mode mode,
+// The run from the output file on.
+int list_into(OutputRun& output, platform::Io& io, const std::string& outfile, Mode mode,
               const std::string& search_path) {
-  const platform::FileId id = file->id();
-  try {
-    OutputRun output(io, outfile, std::move(file));
-    // Resolving never leaves the current directory changed, so every way out
-    // below finds the start directory current again.
-    platform::DirectoryResolution resolved = io.fs.resolve_directory(search_path);
-    if (resolved.failure == platform::OpenFailure::kExhausted) {
-      return output.discard_and_fail(kTreeTooDeep);
-    }
-    if (!resolved.path) {
-      // The one failure whose message comes before the delete, as callers have always seen it.
-      return output.fail_and_discard(kSearchPathUnknown);
-    }
-    std::string search_root = with_separator(*resolved.path, io.fs.style().separator);
-
-    // The output file's directory must be reachable like the search path; the
-    // file itself is then told apart by its identity.
-    std::string_view output_directory = directory_of(outfile, io.fs);
-    platform::DirectoryResolution reached =
-        io.fs.resolve_directory(output_directory.empty() ? std::string(".") : std::string(output_directory));
-    if (!reached.path) {
-      return output.discard_and_fail(reached.failure == platform::OpenFailure::kExhausted ? kTreeTooDeep
-                                                                                          : kOutputPathUnknown);
-    }
-
-    Listing listing{mode, search_root, output.id()};
-    WalkResult result = walk(io.fs, listing, output.out());
-    if (result.outcome == WalkOutcome::kComplete) {
-      return output.finish();
-    }
-    return output.discard_and_fail(message_of(result, outfile));
-  } catch (const std::bad_alloc&) {
-    io.fs.delete_file(outfile, id);
-    return platform::fail(io, kTreeTooDeep);
+  // Resolving never leaves the current directory changed, so every way out
+  // below finds the start directory current again.
+  platform::DirectoryResolution resolved = io.fs.resolve_directory(search_path);
+  if (resolved.failure == platform::OpenFailure::kExhausted) {
+    return output.discard_and_fail(kTreeTooDeep);
   }
+  if (!resolved.path) {
+    // The one failure whose message comes before the delete, as callers have always seen it.
+    return output.fail_and_discard(kSearchPathUnknown);
+  }
+  std::string search_root = with_separator(*resolved.path, io.fs.style().separator);
+
+  // The output file's directory must be reachable like the search path; the
+  // file itself is then told apart by its identity.
+  std::string_view output_directory = directory_of(outfile, io.fs);
+  platform::DirectoryResolution reached =
+      io.fs.resolve_directory(output_directory.empty() ? std::string(".") : std::string(output_directory));
+  if (!reached.path) {
+    return output.discard_and_fail(reached.failure == platform::OpenFailure::kExhausted ? kTreeTooDeep
+                                                                                        : kOutputPathUnknown);
+  }
+
+  Listing listing{mode, search_root, output.id()};
+  WalkResult result = walk(io.fs, listing, output.out());
+  if (result.outcome == WalkOutcome::kComplete) {
+    return output.finish();
+  }
+  return output.discard_and_fail(message_of(result, outfile));
 }
 
-int run_checked(const platform::Arguments& arguments, platform::Io& io) {
+} // namespace
+
+int run(const platform::Arguments& arguments, platform::Io& io) {
   if (arguments.empty()) {
     io.err.write(usage_text());
     return platform::kExitSuccess;
@@ -174,18 +175,11 @@ int run_checked(const platform::Arguments& arguments, platform::Io& io) {
     return platform::fail(io, could_not_open_output(outfile));
   }
 
-  return list_into(io, outfile, std::move(opening.file), mode == 1 ? Mode::kWholeTree : Mode::kRootOnly, search_path);
-}
-
-} // namespace
-
-int run(const platform::Arguments& arguments, platform::Io& io) {
-  // Before the output file is open there is nothing to delete.
-  try {
-    return run_checked(arguments, io);
-  } catch (const std::bad_alloc&) {
-    return platform::fail(io, kTreeTooDeep);
-  }
+  // Armed before anything else is asked of the run, the writer's buffer
+  // included.
+  platform::arm_cleanup(*opening.file);
+  OutputRun output(io, outfile, std::move(opening.file));
+  return list_into(output, io, outfile, mode == 1 ? Mode::kWholeTree : Mode::kRootOnly, search_path);
 }
 
 } // namespace treelist

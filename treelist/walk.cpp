@@ -2,7 +2,6 @@
 
 #include "record.h"
 
-#include <new>
 #include <string>
 #include <vector>
 
@@ -203,19 +202,13 @@ WalkResult walk(platform::FileSystem& fs, const Listing& listing, platform::Text
   if (listing.root.size() > style.limits.path) {
     return {WalkOutcome::kPathTooLong, {}};
   }
-  // Memory that runs out anywhere in the walk, in its own stacks or in the
-  // file system's, ends it like descriptors that run out.
-  try {
-    DirectoryOpening root = fs.open_directory(std::string(listing.root));
-    if (root.directory == nullptr) {
-      return {root.failure == OpenFailure::kExhausted ? WalkOutcome::kTooDeep : WalkOutcome::kRootUnreadable, {}};
-    }
-    Walker walker(listing, out, style.limits.path, style.separator);
-    WalkOutcome outcome = walker.walk_root(std::move(root.directory));
-    return {outcome, outcome == WalkOutcome::kReadFailed ? walker.failed_directory() : std::string()};
-  } catch (const std::bad_alloc&) {
-    return {WalkOutcome::kTooDeep, {}};
+  DirectoryOpening root = fs.open_directory(std::string(listing.root));
+  if (root.directory == nullptr) {
+    return {root.failure == OpenFailure::kExhausted ? WalkOutcome::kTooDeep : WalkOutcome::kRootUnreadable, {}};
   }
+  Walker walker(listing, out, style.limits.path, style.separator);
+  WalkOutcome outcome = walker.walk_root(std::move(root.directory));
+  return {outcome, outcome == WalkOutcome::kReadFailed ? walker.failed_directory() : std::string()};
 }
 
 } // namespace treelist

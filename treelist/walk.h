@@ -22,7 +22,7 @@ enum class WalkOutcome {
   kComplete,
   kRootUnreadable, // the search root could not be opened
   kPathTooLong,    // a file or directory whose path the system would refuse
-  kTooDeep,        // no descriptor or memory left to open one more level
+  kTooDeep,        // no descriptor left to open one more level
   kReadFailed,     // an input/output error while reading a directory or an entry's details
   kWriteFailed,
 };

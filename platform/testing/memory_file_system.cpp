@@ -278,7 +278,8 @@ private:
   FileId id_;
 };
 
-// Holds its file's lock and a descriptor until it is closed or destroyed.
+// Holds its file's lock and a descriptor until it is closed or destroyed; a
+// close that fails keeps the lock until it is destroyed, as the host's does.
 class MemoryOutput final : public platform::OutputFile {
 public:
   MemoryOutput(std::shared_ptr<MemoryTree> tree, std::shared_ptr<Node> file, std::string path)
@@ -292,7 +293,7 @@ public:
 
   bool write(const char* data, std::size_t size) override {
     tree_->log.push_back("write " + path_);
-    if (closed_) {
+    if (closed_ || discarded_) {
       return false;
     }
     if (size > tree_->output_room) {
@@ -309,16 +310,41 @@ public:
     if (closed_) {
       return true;
     }
-    release();
+    closed_ = true;
     tree_->log.push_back("close " + path_);
-    return !tree_->fail_close;
+    if (tree_->fail_close) {
+      return false;
+    }
+    release();
+    return true;
   }
   FileId id() const override { return file_->id; }
 
+  // Emptied; the name goes when it is the file itself, not a link to it. A
+  // file closed complete is left alone.
+  void discard() noexcept override {
+    tree_->log.push_back("discard " + path_);
+    if (!holds_lock_ || discarded_) {
+      return;
+    }
+    discarded_ = true;
+    file_->data.clear();
+    file_->size.reset();
+    Node* named = tree_->find(path_, false);
+    if (named != file_.get() || named->parent == nullptr) {
+      return;
+    }
+    auto& siblings = named->parent->children;
+    auto place =
+        std::find_if(siblings.begin(), siblings.end(), [named](const auto& entry) { return entry.get() == named; });
+    named->parent = nullptr;
+    siblings.erase(place);
+  }
+
 private:
   void release() {
-    if (!closed_) {
-      closed_ = true;
+    if (holds_lock_) {
+      holds_lock_ = false;
       file_->locked = false;
       --tree_->open_count;
     }
@@ -328,6 +354,8 @@ private:
   std::shared_ptr<Node> file_; // kept even when deleted, as an open file is
   std::string path_;
   bool closed_ = false;
+  bool holds_lock_ = true;
+  bool discarded_ = false;
 };
 
 // Holds a descriptor while it is open.
@@ -527,10 +555,19 @@ platform::OutputOpening MemoryFileSystem::open_write(const std::string& path) {
   }
   Node* file = name.empty() || name == "." || name == ".." ? directory : tree_->child(*directory, name);
   if (file != nullptr && file->kind == Kind::kLink) {
-    file = tree_->find(file->target, true);
-    if (file == nullptr) {
-      return {nullptr, OpenFailure::kUnavailable};
+    Node* target = tree_->find(file->target, true);
+    if (target == nullptr) {
+      // A link that leads nowhere: the file it names is made, where its
+      // directory is there.
+      std::size_t cut = file->target.rfind('/');
+      directory = tree_->find_directory(file->target.substr(0, cut + 1));
+      if (directory == nullptr) {
+        return {nullptr, OpenFailure::kUnavailable};
+      }
+      name = file->target.substr(cut + 1);
+      target = tree_->child(*directory, name);
     }
+    file = target;
   }
   if (must_be_directory || (file != nullptr && file->kind == Kind::kDirectory)) {
     return {nullptr, OpenFailure::kBroken};
@@ -567,24 +604,6 @@ platform::DirectoryResolution MemoryFileSystem::resolve_directory(const std::str
   std::optional<std::string> resolved =
       directory == nullptr ? std::nullopt : tree_->read_back(*directory, tree_->style.limits.path);
   return {resolved, resolved ? OpenFailure::kNone : OpenFailure::kUnavailable};
-}
-
-// The path leads, links followed, to the file `id`; the entry it names, the
-// file or a link to it, goes.
-bool MemoryFileSystem::delete_file(const std::string& path, const FileId& id) {
-  tree_->log.push_back("delete_file " + path);
-  const Node* file = tree_->find(path, true);
-  Node* named = tree_->find(path, false);
-  if (file == nullptr || file->kind != Kind::kFile || !(file->id == id) || named == nullptr ||
-      named->parent == nullptr) {
-    return false;
-  }
-  auto& siblings = named->parent->children;
-  auto place =
-      std::find_if(siblings.begin(), siblings.end(), [named](const auto& entry) { return entry.get() == named; });
-  named->parent = nullptr;
-  siblings.erase(place);
-  return true;
 }
 
 platform::DirectoryOpening MemoryFileSystem::open_directory(const std::string& path) {

@@ -30,11 +30,10 @@ protected:
     std::vector<std::pair<std::string, bool>> results;
     auto note = [&](const char* operation, bool ok) { results.emplace_back(operation, ok); };
     std::string file = (root_ / "a.txt").string();
-    platform::FileId id;
-    if (auto out = std::move(faulty.open_write(file).file); note("open_write", out != nullptr), out != nullptr) {
-      id = out->id();
+    auto out = std::move(faulty.open_write(file).file);
+    note("open_write", out != nullptr);
+    if (out != nullptr) {
       note("write", out->write("hello", 5));
-      note("close", out->close());
     }
     if (auto in = faulty.open_read(file); note("open_read", in != nullptr), in != nullptr) {
       char buffer[16];
@@ -49,7 +48,13 @@ protected:
       auto sub = directory->open_subdirectory("sub");
       note("open_subdirectory", sub.directory != nullptr);
     }
-    note("delete_file", faulty.delete_file(file, id));
+    if (out != nullptr) {
+      // Seen once it is closed: some systems remove a file at its last close.
+      out->discard();
+      bool closed = out->close();
+      note("discard", !fs::exists(file));
+      note("close", closed);
+    }
     return results;
   }
 
@@ -83,12 +88,8 @@ TEST_F(FaultyFileSystemTest, TheNthCallAloneFailsForEveryN) {
     ASSERT_GE(results.size(), n);
     ASSERT_EQ(faulty.calls(), results.size());
     for (std::size_t i = 0; i < results.size(); ++i) {
-      // Without the id that opening for writing gives, the delete fails on its own.
-      bool may_fail = results[i].first == "delete_file" && results[0].first == "open_write" && !results[0].second;
-      if (!may_fail) {
-        EXPECT_EQ(results[i].second, i + 1 != n)
-            << "fault at call " << n << ", call " << i + 1 << " " << results[i].first;
-      }
+      EXPECT_EQ(results[i].second, i + 1 != n)
+          << "fault at call " << n << ", call " << i + 1 << " " << results[i].first;
     }
     EXPECT_TRUE(faulty.failed_any());
     fs::remove(root_ / "a.txt");

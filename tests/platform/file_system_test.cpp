@@ -113,25 +113,6 @@ TEST_F(HostFileSystem, ResolveGivesTheCanonicalFormAndLeavesTheCurrentDirectory)
   EXPECT_EQ(host_file_system().current_directory(), before);
 }
 
-TEST_F(HostFileSystem, DeleteRemovesOnlyTheFileThatWasOpened) {
-  std::string path = (root_ / "out.txt").string();
-  auto output = std::move(host_file_system().open_write(path).file);
-  ASSERT_NE(output, nullptr);
-  FileId id = output->id();
-  output->close();
-
-  // Another file takes the name while the first still exists, so it cannot reuse its inode.
-  write_file(root_ / "other", "someone else's");
-  fs::rename(root_ / "other", path);
-  EXPECT_FALSE(host_file_system().delete_file(path, id));
-  EXPECT_TRUE(fs::exists(path));
-
-  auto again = std::move(host_file_system().open_write(path).file);
-  ASSERT_NE(again, nullptr);
-  EXPECT_TRUE(host_file_system().delete_file(path, again->id()));
-  EXPECT_FALSE(fs::exists(path));
-}
-
 TEST_F(HostFileSystem, OpenForReadingRefusesDirectoriesAndReportsTheDate) {
   EXPECT_EQ(host_file_system().open_read(root_.string()), nullptr);
   EXPECT_EQ(host_file_system().open_read((root_ / "missing").string()), nullptr);

@@ -79,7 +79,7 @@ TEST_F(MemoryAndHost, ResolveAndCurrentDirectoryGiveTheSameForms) {
   }
 }
 
-TEST_F(MemoryAndHost, FilesOpenAndEmptyAndDeleteAlike) {
+TEST_F(MemoryAndHost, FilesOpenAndEmptyAndDiscardAlike) {
   auto read_all = [](FileSystem& fs, const std::string& path) -> std::optional<std::string> {
     auto file = fs.open_read(path);
     if (file == nullptr) {
@@ -123,34 +123,44 @@ TEST_F(MemoryAndHost, FilesOpenAndEmptyAndDeleteAlike) {
                                           platform::OpenFailure::kNone, std::optional<std::string>(""), true));
   EXPECT_EQ(locked.first, locked.second);
 
-  // Deleting by identity: never another file or a directory, and only once;
-  // a link to the file goes, the file stays.
-  ASSERT_TRUE(fs::exists(root_ + "/sub/deep/new.txt"));
+  // Discarding: the name goes only when it is the file itself; through a
+  // link, or a link that led nowhere and made the file, the file is emptied
+  // and link and file stay. A file closed complete is left as it is, and
+  // nothing written after the discard reaches the file.
   fs::create_symlink(root_ + "/sub/deep/new.txt", root_ + "/to_new");
   memory_.add_link(root_ + "/to_new", root_ + "/sub/deep/new.txt");
-  struct Delete {
+  fs::create_symlink(root_ + "/sub/made.txt", root_ + "/dangling");
+  memory_.add_link(root_ + "/dangling", root_ + "/sub/made.txt");
+  struct Discard {
     const char* path;
-    bool with_its_id;
+    const char* target; // what the name leads to, which the discard may only empty
+    bool closed_first;
   };
-  const Delete deletes[] = {{"file.txt", false},        {"sub", true},      {"to_deep", true},
-                            {"file.txt", true},         {"file.txt", true}, {"to_new", true},
-                            {"sub/deep/new.txt", true}, {"to_new", true},   {"sub/new.txt", true}};
-  for (const Delete& d : deletes) {
-    auto deleted = on_both([&](FileSystem& fs) {
-      platform::FileId id{};
-      if (d.with_its_id) {
-        if (&fs == &memory_) {
-          id = memory_.id_of(root_ + "/" + d.path).value_or(platform::FileId{});
-        } else if (struct stat status{}; stat(d.path, &status) == 0) {
-          id = platform::FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-        }
-      } else {
-        id = platform::FileId{7, 7};
+  const Discard discards[] = {{"file.txt", "file.txt", false},
+                              {"to_new", "sub/deep/new.txt", false},
+                              {"dangling", "sub/made.txt", false},
+                              {"sub/new.txt", "sub/new.txt", true}};
+  for (const Discard& d : discards) {
+    auto discarded = on_both([&](FileSystem& fs) {
+      platform::OutputOpening opening = fs.open_write(d.path);
+      if (opening.file == nullptr) {
+        return std::make_tuple(false, std::optional<std::string>(), false);
       }
-      return fs.delete_file(d.path, id);
+      opening.file->write("partial", 7);
+      if (d.closed_first) {
+        opening.file->close();
+      }
+      opening.file->discard();
+      bool written_after = opening.file->write("late", 4);
+      opening.file->close();
+      return std::make_tuple(fs.open_read(d.path) != nullptr, read_all(fs, d.target), written_after);
     });
-    EXPECT_EQ(deleted.first, deleted.second) << d.path << (d.with_its_id ? "" : " with another id");
+    EXPECT_EQ(discarded.first, discarded.second) << d.path;
   }
+  EXPECT_EQ(read_all(platform::host_file_system(), "to_new"), std::optional<std::string>(""));
+  EXPECT_FALSE(fs::exists(root_ + "/file.txt"));
+  EXPECT_TRUE(fs::is_symlink(root_ + "/dangling"));
+  EXPECT_EQ(read_all(platform::host_file_system(), "sub/new.txt"), std::optional<std::string>("partial"));
 }
 
 TEST_F(MemoryAndHost, SearchesShowTheSameEntriesAndSubdirectoriesOpenAlike) {

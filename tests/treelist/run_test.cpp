@@ -91,27 +91,27 @@ TEST(TreelistRun, SideEffectsComeInTheirOrderOnEveryWayOut) {
     std::optional<std::string> left; // what it holds after the run
   };
   const Case cases[] = {
-      {"an unknown search path: message, then delete and close, and the earlier listing is gone",
+      {"an unknown search path: message, then discard and close, and the earlier listing is gone",
        {"1", "list.csv", "/nowhere"},
        no_setup,
        1,
        {"current_directory", "open_write list.csv", "resolve_directory /nowhere",
-        "err: *ERROR* Search path unknown\r\n", "delete_file list.csv", "close list.csv"},
+        "err: *ERROR* Search path unknown\r\n", "discard list.csv", "close list.csv"},
        "/work/list.csv",
        std::nullopt},
-      {"an output directory whose absolute form is too long to read back: delete and close, then message",
+      {"an output directory whose absolute form is too long to read back: discard and close, then message",
        {"1", "out/x", "/data"},
        [](MemoryFileSystem& fs, Held&) { fs.set_path_limit(std::string("/work/out").size() - 1); },
        1,
-       {"current_directory", "open_write out/x", "resolve_directory /data", "resolve_directory out/",
-        "delete_file out/x", "close out/x", "err: *ERROR* Output file path unknown\r\n"},
+       {"current_directory", "open_write out/x", "resolve_directory /data", "resolve_directory out/", "discard out/x",
+        "close out/x", "err: *ERROR* Output file path unknown\r\n"},
        "/work/out/x",
        std::nullopt},
-      {"no descriptor left to resolve the search path: delete and close, then message",
+      {"no descriptor left to resolve the search path: discard and close, then message",
        {"1", "list.csv", "/data"},
        [](MemoryFileSystem& fs, Held&) { fs.limit_descriptors(1); },
        1,
-       {"current_directory", "open_write list.csv", "resolve_directory /data", "delete_file list.csv", "close list.csv",
+       {"current_directory", "open_write list.csv", "resolve_directory /data", "discard list.csv", "close list.csv",
         "err: *ERROR* Directory tree too deep\r\n"},
        "/work/list.csv",
        std::nullopt},
@@ -132,7 +132,7 @@ TEST(TreelistRun, SideEffectsComeInTheirOrderOnEveryWayOut) {
        {"current_directory", "open_write list.csv", "err: *ERROR* Output file in use <list.csv>\r\n"},
        "/work/list.csv",
        "another run's"},
-      {"a search root that cannot be listed: delete and close, then message",
+      {"a search root that cannot be listed: discard and close, then message",
        {"0", "out/list.csv", "/locked"},
        [](MemoryFileSystem& fs, Held&) {
          platform_testing::DirectoryInfo locked;
@@ -141,16 +141,16 @@ TEST(TreelistRun, SideEffectsComeInTheirOrderOnEveryWayOut) {
        },
        1,
        {"current_directory", "open_write out/list.csv", "resolve_directory /locked", "resolve_directory out/",
-        "open_directory /locked/", "delete_file out/list.csv", "close out/list.csv",
+        "open_directory /locked/", "discard out/list.csv", "close out/list.csv",
         "err: *ERROR* Search path unreadable\r\n"},
        "/work/out/list.csv",
        std::nullopt},
-      {"a failing close loses the listing: delete, then message",
+      {"a failing close loses the listing: discard, then message",
        {"0", "out/list.csv", "/data"},
        [](MemoryFileSystem& fs, Held&) { fs.fail_close(); },
        1,
        {"current_directory", "open_write out/list.csv", "resolve_directory /data", "resolve_directory out/",
-        "open_directory /data/", "write out/list.csv", "close out/list.csv", "delete_file out/list.csv",
+        "open_directory /data/", "write out/list.csv", "close out/list.csv", "discard out/list.csv",
         "err: *ERROR* Could not write output file <out/list.csv>\r\n"},
        "/work/out/list.csv",
        std::nullopt},
@@ -189,7 +189,7 @@ TEST(TreelistRun, AFailedWriteStopsTheWalkAtOnce) {
   ASSERT_GE(outcome.log.size(), 3u);
   Log tail(outcome.log.end() - 3, outcome.log.end());
   EXPECT_EQ(tail,
-            (Log{"delete_file list.csv", "close list.csv", "err: *ERROR* Could not write output file <list.csv>\r\n"}));
+            (Log{"discard list.csv", "close list.csv", "err: *ERROR* Could not write output file <list.csv>\r\n"}));
   EXPECT_EQ(fs.contents("/work/list.csv"), std::nullopt);
 }
 

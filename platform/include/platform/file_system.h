@@ -101,10 +101,24 @@ public:
   virtual FileId id() const { return FileId{}; }
 };
 
-// A file opened (created or emptied) for writing.
+// A file opened (created or emptied) for writing. A close that fails keeps
+// the file's lock until the object is destroyed, so that a run whose output
+// was lost at the close can still discard it while no other run can have
+// taken it over.
 class OutputFile : public ByteSink {
 public:
   virtual FileId id() const = 0;
+
+  // Undoes the run's output while the file is still locked: empties the file
+  // through this open file, then removes the name it was opened by, but only
+  // when that name is itself the regular file (never a symbolic link, a
+  // junction or a device, and never a file that took the name since: no
+  // check of the name is ever separate from its removal). Every write after
+  // it fails, so nothing buffered reaches the file again. What is left is at
+  // worst an empty file. Allocates nothing and throws nothing, so the
+  // cleanup service may call it from a signal handler or a failed
+  // allocation; a device or pipe is left alone.
+  virtual void discard() noexcept = 0;
 };
 
 struct OutputOpening {
@@ -143,12 +157,6 @@ public:
   // The absolute form of a directory, as the system reports it once the
   // directory is reached; the current directory is left as it was.
   virtual DirectoryResolution resolve_directory(const std::string& path) = 0;
-
-  // Removes `path` only while it leads, following links, to the regular file
-  // `id`: the file when the path names it, the link when it is a link to it
-  // (the file the link leads to stays). So the delete can never reach a
-  // device or a file that took the name since.
-  virtual bool delete_file(const std::string& path, const FileId& id) = 0;
 
   virtual DirectoryOpening open_directory(const std::string& path) = 0;
 

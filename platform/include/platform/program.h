@@ -37,6 +37,11 @@ using ProgramRun = int (*)(const Arguments& arguments, Io& io);
 // failure in its own words.
 // A program that writes much more than it reads may ask for a larger buffer of
 // standard output, so that it hands the system fewer and larger writes.
-int run_main(int argc, const char* const* argv, ProgramRun run, std::size_t output_buffer_size = kStreamBufferSize);
+// Memory that runs out, at the start or later, ends the run with the
+// program's `out_of_memory_line` and exit code 1, after the cleanup
+// (cleanup.h); so do the signals and console events that end a run, which
+// then end it as they would have.
+int run_main(int argc, const char* const* argv, ProgramRun run, std::string_view out_of_memory_line,
+             std::size_t output_buffer_size = kStreamBufferSize);
 
 } // namespace platform

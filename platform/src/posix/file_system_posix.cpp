@@ -1,21 +1,28 @@
 // Linux side of file_system.h: the file system through openat, getdents64, fstatat and flock.
 #include "platform/file_system.h"
 
+#include "discard_steps.h"
 #include "fd_stream.h"
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <new>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace posix {
+void (*discard_step_hook)(DiscardStep step) = nullptr;
+} // namespace posix
 
 namespace {
 
@@ -56,32 +63,130 @@ private:
   FileId id_;
 };
 
+// An output file's name, and a name of this run's own beside it in the same
+// directory, prepared when the file is opened so that the discard, which may
+// run in a signal handler, needs no memory. Both are taken as the caller
+// gave them, from the current directory, which a run never changes.
+struct NamePlace {
+  std::string name;
+  std::string aside;
+};
+
+NamePlace place_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  // Unique among the running processes, and among the outputs of this one.
+  static unsigned opened = 0;
+  return NamePlace{path, directory + ".discard-" + std::to_string(::getpid()) + "-" + std::to_string(++opened)};
+}
+
 class PosixOutputFile final : public OutputFile {
 public:
   PosixOutputFile() = default;
-  ~PosixOutputFile() override { close(); }
+  ~PosixOutputFile() override {
+    close();
+    if (spare_ >= 0) {
+      ::close(spare_);
+    }
+  }
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
-  bool write(const char* data, std::size_t size) override { return fd_ >= 0 && posix::write_fd(fd_, data, size); }
+  bool write(const char* data, std::size_t size) override {
+    return fd_ >= 0 && !discarded_ && posix::write_fd(fd_, data, size);
+  }
+  // A copy of the descriptor outlives a close that fails and keeps the lock,
+  // which belongs to the open file and not to one descriptor of it; the
+  // close of each descriptor reports what the file system could not store.
   bool close() override {
     if (fd_ < 0) {
       return true;
     }
+    int spare = regular_ ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
     int result = ::close(fd_);
     fd_ = -1;
+    if (result == 0 && spare >= 0) {
+      ::close(spare);
+    } else if (result != 0) {
+      spare_ = spare;
+    }
     return result == 0;
   }
   FileId id() const override { return id_; }
 
-  void adopt(int fd, FileId id) {
+  void discard() noexcept override {
+    int fd = fd_ >= 0 ? fd_ : spare_;
+    if (fd < 0 || !regular_ || discarded_) {
+      return; // closed complete, or a device: nothing of it is this run's to undo
+    }
+    discarded_ = true;
+    // An ending signal waits until the discard is done, so that it never
+    // leaves the file under the name of its own.
+    sigset_t ending;
+    sigset_t before;
+    ::sigemptyset(&ending);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+      ::sigaddset(&ending, number);
+    }
+    ::sigprocmask(SIG_BLOCK, &ending, &before);
+    // Emptied first: whatever name leads to it, nothing of the listing stays.
+    ::ftruncate(fd, 0);
+    remove_name();
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
+
+  void adopt(int fd, FileId id, bool regular, NamePlace place) {
     fd_ = fd;
     id_ = id;
+    regular_ = regular;
+    place_ = std::move(place);
   }
 
 private:
+  bool is_this_file(const char* name) const {
+    struct stat status {};
+    return ::lstat(name, &status) == 0 && S_ISREG(status.st_mode) && id_of(status) == id_;
+  }
+
+  static void step(posix::DiscardStep reached) {
+    if (posix::discard_step_hook != nullptr) {
+      posix::discard_step_hook(reached);
+    }
+  }
+
+  // The name goes only while it is this file itself, never a link to it. A
+  // look at the name and its removal would leave a moment in which another
+  // file put on the name is the one removed; instead whatever the name holds
+  // is moved to this run's own name in one step, and looked at there, where
+  // no one else puts anything. This run's file is removed from there; any
+  // other goes back under its name, unless yet another took that meanwhile,
+  // and is never replaced or removed. Where the file system cannot move
+  // without replacing (no RENAME_NOREPLACE: EINVAL), the emptied file keeps
+  // its name.
+  void remove_name() const {
+    const char* name = place_.name.c_str();
+    const char* aside = place_.aside.c_str();
+    if (!is_this_file(name)) {
+      return;
+    }
+    step(posix::DiscardStep::kLookedAtName);
+    if (::renameat2(AT_FDCWD, name, AT_FDCWD, aside, RENAME_NOREPLACE) != 0) {
+      return;
+    }
+    step(posix::DiscardStep::kMovedAside);
+    if (is_this_file(aside)) {
+      ::unlink(aside);
+    } else {
+      ::renameat2(AT_FDCWD, aside, AT_FDCWD, name, RENAME_NOREPLACE);
+    }
+  }
+
   int fd_ = -1;
+  int spare_ = -1; // after a close that failed: the lock's last descriptor
   FileId id_;
+  bool regular_ = false;
+  bool discarded_ = false;
+  NamePlace place_;
 };
 
 OpenFailure failure_of(int error) {
@@ -162,12 +267,8 @@ public:
     if (fd < 0) {
       return DirectoryOpening{nullptr, failure_of(errno)};
     }
-    try {
-      return DirectoryOpening{std::make_unique<PosixDirectory>(fd), OpenFailure::kNone};
-    } catch (const std::bad_alloc&) {
-      ::close(fd);
-      return DirectoryOpening{nullptr, OpenFailure::kExhausted};
-    }
+    // Memory that runs out here ends the run through the cleanup service.
+    return DirectoryOpening{std::make_unique<PosixDirectory>(fd), OpenFailure::kNone};
   }
 
   SearchStep next(std::uint8_t mask, FindEntry& entry) override {
@@ -337,6 +438,7 @@ public:
     // Made before the file is touched, so that running out of memory cannot
     // leave a file created or emptied.
     auto file = std::make_unique<PosixOutputFile>();
+    NamePlace place = place_of(path);
     // Not emptied on opening: a file that another run is writing must be
     // left as it is.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
@@ -361,7 +463,7 @@ public:
       ::close(fd);
       return OutputOpening{nullptr, failure};
     }
-    file->adopt(fd, id_of(status));
+    file->adopt(fd, id_of(status), S_ISREG(status.st_mode), std::move(place));
     return OutputOpening{std::move(file), OpenFailure::kNone};
   }
 
@@ -403,14 +505,6 @@ public:
     }
     ::close(here);
     return result;
-  }
-
-  bool delete_file(const std::string& path, const FileId& id) override {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || !(id_of(status) == id)) {
-      return false;
-    }
-    return ::unlink(path.c_str()) == 0;
   }
 
   PathStyle style() const override {

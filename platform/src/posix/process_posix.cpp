@@ -1,15 +1,55 @@
 // Linux side of process_start.h: the signal dispositions a run needs, with POSIX calls only.
 #include "../process_start.h"
 
+#include "platform/cleanup.h"
+
 #include <csignal>
 
 namespace platform {
 
+namespace {
+
+// Ends the run as the signal asked, once the output is discarded, so that
+// the exit status still tells the caller which signal it was. Only
+// async-signal-safe calls: the discard was prepared when the output opened.
+extern "C" void end_by_signal(int number) {
+  run_cleanup();
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  ::sigemptyset(&plain.sa_mask);
+  ::sigaction(number, &plain, nullptr);
+  ::raise(number); // held until the signal is let through below, which ends the process
+  sigset_t just;
+  ::sigemptyset(&just);
+  ::sigaddset(&just, number);
+  ::sigprocmask(SIG_UNBLOCK, &just, nullptr);
+}
+
+} // namespace
+
 void prepare_process() {
-  // A file that reaches the size limit would otherwise end the run by signal,
-  // without a word and with the output cut; ignored, the write fails and the
-  // program reports it like any other write that fails.
+  // A file that reaches the size limit, or a pipe whose reader has gone,
+  // would otherwise end the run by signal, without a word and before the
+  // output is cleaned up; ignored, the write fails with EFBIG or EPIPE and
+  // the program reports it like any other write that fails.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  // Each of the signals that end a run on request is held while another one
+  // is handled, so that the output is discarded once and completely. A
+  // signal that the run was started with ignored stays ignored.
+  struct sigaction ending {};
+  ending.sa_handler = end_by_signal;
+  ::sigemptyset(&ending.sa_mask);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    ::sigaddset(&ending.sa_mask, number);
+  }
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction before {};
+    if (::sigaction(number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+      ::sigaction(number, &ending, nullptr);
+    }
+  }
 }
 
 } // namespace platform

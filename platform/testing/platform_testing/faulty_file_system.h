@@ -84,9 +84,6 @@ public:
     }
     return inner_.resolve_directory(path);
   }
-  bool delete_file(const std::string& path, const platform::FileId& id) override {
-    return !state_->fails("delete_file " + path) && inner_.delete_file(path, id);
-  }
   platform::DirectoryOpening open_directory(const std::string& path) override {
     if (state_->fails("open_directory " + path)) {
       return {nullptr, state_->open_failure};
@@ -165,6 +162,13 @@ private:
       return inner_->close() && !failed;
     }
     platform::FileId id() const override { return inner_->id(); }
+    // Failing, it leaves the file as it stands, as a discard that could neither
+    // empty nor remove it would.
+    void discard() noexcept override {
+      if (!state_->fails("discard")) {
+        inner_->discard();
+      }
+    }
 
   private:
     std::unique_ptr<platform::OutputFile> inner_;

@@ -39,8 +39,9 @@ struct DirectoryInfo {
 // whatever the case they are asked for in. A
 // directory's entries come in the order they were made, the order a search
 // then gives them. Files opened for writing keep their bytes, to be read back
-// after the run, and are locked while open, as the host locks them; they can
-// be deleted by identity like the host's.
+// after the run, and are locked while open, as the host locks them; they are
+// discarded like the host's: emptied, and removed only where the name is the
+// file itself.
 //
 // The attribute bits are the ones a test gives; nothing is derived from
 // names, so each entry says which case of the host it stands for. A link
@@ -108,7 +109,6 @@ public:
   std::optional<platform::FileId> standard_output_file() override;
   std::optional<std::string> current_directory() override;
   platform::DirectoryResolution resolve_directory(const std::string& path) override;
-  bool delete_file(const std::string& path, const platform::FileId& id) override;
   platform::DirectoryOpening open_directory(const std::string& path) override;
   platform::PathStyle style() const override;
 

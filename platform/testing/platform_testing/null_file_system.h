@@ -22,7 +22,6 @@ public:
   platform::DirectoryResolution resolve_directory(const std::string& /*path*/) override {
     return {std::nullopt, platform::OpenFailure::kUnavailable};
   }
-  bool delete_file(const std::string& /*path*/, const platform::FileId& /*id*/) override { return false; }
   platform::DirectoryOpening open_directory(const std::string& /*path*/) override {
     return {nullptr, platform::OpenFailure::kUnavailable};
   }

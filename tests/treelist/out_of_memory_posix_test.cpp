@@ -1,7 +1,13 @@
 // The run with every allocation, from the Nth on, refused: no allocation
 // failure may escape it, crash it or leave a listing behind. The program's
-// global allocator is replaced here, so this is a test program of its own.
+// global allocator is replaced here, so this is a test program of its own;
+// each run is a child process, since the allocation-failure path ends it.
+// Built on POSIX hosts only: a child process per refused allocation costs
+// seconds each under Wine.
+#include "messages.h"
 #include "treelist.h"
+
+#include "platform/cleanup.h"
 
 #include "platform_testing/temporary_folder.h"
 
@@ -19,6 +25,7 @@ namespace {
 bool armed = false;
 bool refused_any = false;
 std::size_t granted = 0;
+std::size_t made = 0;  // while armed
 bool only_one = false; // refuse the one allocation past `granted`, not every later one
 
 } // namespace
@@ -26,11 +33,16 @@ bool only_one = false; // refuse the one allocation past `granted`, not every la
 // The allocator hands out malloc's blocks, which the compiler cannot know.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
+// A refusal goes to the installed handler, as the standard allocator's does.
 void* operator new(std::size_t size) {
   if (armed) {
+    ++made;
     if (granted == 0) {
       refused_any = true;
       armed = !only_one;
+      if (std::new_handler handler = std::get_new_handler(); handler != nullptr) {
+        handler();
+      }
       throw std::bad_alloc();
     }
     --granted;
@@ -67,6 +79,33 @@ private:
   std::size_t length_ = 0;
 };
 
+// One run; its allocations refused from the `n`th on (or the `n`th alone),
+// under the allocation-failure path the programs run with.
+int run_refused(const platform::Arguments& arguments, std::size_t n, bool one) {
+  platform::set_out_of_memory_line(treelist::kTreeTooDeep);
+  std::set_new_handler(platform::fail_out_of_memory);
+  FixedSink out_sink;
+  FixedSink err_sink;
+  platform::TextWriter out(out_sink);
+  platform::TextWriter err(err_sink, platform::TextWriter::Buffering::kUnbuffered);
+  platform::Io io{out, err, platform::host_file_system()};
+  only_one = one;
+  granted = n;
+  made = 0;
+  armed = true;
+  int code = treelist::run(arguments, io);
+  armed = false;
+  std::set_new_handler(nullptr);
+  return code;
+}
+
+// The same in a child process, which the allocation-failure path ends; one
+// that went on as if nothing had failed ends with 99.
+[[noreturn]] void child_run_refused(const platform::Arguments& arguments, std::size_t n, bool one) {
+  int code = run_refused(arguments, n, one);
+  std::_Exit(refused_any ? 99 : code);
+}
+
 TEST(OutOfMemory, EveryRefusedAllocationEndsTheRunWithTheTooDeepErrorAndNoListing) {
   const platform_testing::TemporaryFolder folder("treelist_memory_");
   const fs::path& base = folder.path();
@@ -76,38 +115,26 @@ TEST(OutOfMemory, EveryRefusedAllocationEndsTheRunWithTheTooDeepErrorAndNoListin
   }
   const platform::Arguments arguments = {"1", (base / "out.csv").string(), (base / "root").string()};
 
-  for (bool one : {false, true}) {
-    std::size_t completed_at = 0;
-    for (std::size_t n = 0; n < 10000 && completed_at == 0; ++n) {
-      FixedSink out_sink;
-      FixedSink err_sink;
-      platform::TextWriter out(out_sink);
-      platform::TextWriter err(err_sink, platform::TextWriter::Buffering::kUnbuffered);
-      platform::Io io{out, err, platform::host_file_system()};
-      refused_any = false;
-      only_one = one;
-      granted = n;
-      armed = true;
-      int code = treelist::run(arguments, io);
-      armed = false;
+  // Every allocation granted: the run completes, and tells how many it makes
+  // once the buffers kept for the whole process are there, as they are in
+  // the children that follow.
+  ASSERT_EQ(run_refused(arguments, static_cast<std::size_t>(-1), false), 0);
+  ASSERT_EQ(run_refused(arguments, static_cast<std::size_t>(-1), false), 0);
+  const std::size_t allocations = made;
+  ASSERT_TRUE(fs::exists(base / "out.csv"));
+  ASSERT_GT(allocations, 0U) << "a run needs some allocations";
+  fs::remove(base / "out.csv");
 
+  for (bool one : {false, true}) {
+    for (std::size_t n = 0; n < allocations; ++n) {
       std::string what = std::string(one ? "allocation " : "every allocation from ") + std::to_string(n + 1) +
                          (one ? " alone" : " on") + " refused";
-      bool left = fs::exists(base / "out.csv");
-      if (!refused_any) {
-        completed_at = n;
-        EXPECT_EQ(code, 0) << what;
-        EXPECT_TRUE(left) << what;
-      } else if (code != 0) {
-        EXPECT_EQ(code, 1) << what;
-        EXPECT_EQ(err_sink.text(), "*ERROR* Directory tree too deep\r\n") << what;
-        EXPECT_FALSE(left) << what << " " << err_sink.text();
-      } else {
-        ADD_FAILURE() << what << ": the run went on as if nothing had failed";
-      }
+      EXPECT_EXIT(child_run_refused(arguments, n, one), testing::ExitedWithCode(1),
+                  "^\\*ERROR\\* Directory tree too deep\r\n$")
+          << what;
+      EXPECT_FALSE(fs::exists(base / "out.csv")) << what << ": a listing left behind";
       fs::remove(base / "out.csv");
     }
-    EXPECT_GT(completed_at, 0U) << "a run needs some allocations, and at last gets all it asks for";
   }
 }
 

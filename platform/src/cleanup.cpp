@@ -1,0 +1,52 @@
+#include "platform/cleanup.h"
+
+#include "platform/console.h"
+#include "platform/file_system.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+// Read and cleared in one step, so that a signal that arrives while an error
+// path is discarding finds nothing left to do, and the output is discarded once.
+std::atomic<OutputFile*> armed{nullptr};
+std::string_view out_of_memory_line;
+
+} // namespace
+
+void arm_cleanup(OutputFile& output) noexcept { armed.store(&output); }
+
+void disarm_cleanup() noexcept { armed.store(nullptr); }
+
+void run_cleanup() noexcept {
+  if (OutputFile* output = armed.exchange(nullptr); output != nullptr) {
+    output->discard();
+  }
+}
+
+void set_out_of_memory_line(std::string_view line) noexcept { out_of_memory_line = line; }
+
+void fail_out_of_memory() noexcept {
+  run_cleanup();
+  // Standard error is a text stream: each LF goes out as CR LF. Converted
+  // here in a fixed block, since no memory may be asked for.
+  char line[128];
+  std::size_t length = 0;
+  for (char c : out_of_memory_line) {
+    if (length + 2 > sizeof line) {
+      break;
+    }
+    if (c == '\n') {
+      line[length++] = '\r';
+    }
+    line[length++] = c;
+  }
+  standard_error().write(line, length);
+  std::_Exit(1);
+}
+
+} // namespace platform

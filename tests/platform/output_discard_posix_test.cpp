@@ -1,0 +1,189 @@
+// The POSIX backend's own discard, with another process acting on the
+// directory at each point between its steps: whatever that process puts on
+// the name is never removed, and the run's own file never survives with
+// anything in it.
+#include "discard_steps.h"
+#include "platform/file_system.h"
+#include "platform_testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::posix::DiscardStep;
+
+std::function<void(DiscardStep)> acting;
+std::vector<DiscardStep> reached;
+
+void on_step(DiscardStep step) {
+  reached.push_back(step);
+  if (acting) {
+    acting(step);
+  }
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream data;
+  data << in.rdbuf();
+  return data.str();
+}
+
+void write_file(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
+
+// Every entry of the folder, a link shown as "-> target", a file by its bytes.
+std::map<std::string, std::string> entries(const fs::path& folder) {
+  std::map<std::string, std::string> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    found[name] =
+        entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).filename().string() : read_file(entry.path());
+  }
+  return found;
+}
+
+class OutputDiscard : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::posix::discard_step_hook = on_step;
+    reached.clear();
+  }
+  void TearDown() override {
+    platform::posix::discard_step_hook = nullptr;
+    acting = nullptr;
+  }
+
+  platform_testing::TemporaryFolder folder_{"output_discard_"};
+  const fs::path& root_ = folder_.path();
+};
+
+TEST_F(OutputDiscard, WhatAnotherProcessPutsOnTheNameIsNeverRemoved) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& root, DiscardStep step)> act;
+    std::map<std::string, std::string> left; // the folder's entries afterwards
+  };
+  const Case cases[] = {
+      {"nobody acts: the name goes, and nothing is left beside it", nullptr, {}},
+      {"another file is moved onto the name after the look: it stays there, whole",
+       [](const fs::path& root, DiscardStep step) {
+         if (step == DiscardStep::kLookedAtName) {
+           write_file(root / "theirs", "their listing");
+           fs::rename(root / "theirs", root / "out.csv");
+         }
+       },
+       {{"out.csv", "their listing"}}},
+      {"another file is made under the name once it is free: it stays",
+       [](const fs::path& root, DiscardStep step) {
+         if (step == DiscardStep::kMovedAside) {
+           write_file(root / "out.csv", "made meanwhile");
+         }
+       },
+       {{"out.csv", "made meanwhile"}}},
+      {"a link is moved onto the name after the look: it stays, and so does what it leads to",
+       [](const fs::path& root, DiscardStep step) {
+         if (step == DiscardStep::kLookedAtName) {
+           write_file(root / "kept", "kept");
+           fs::create_symlink(root / "kept", root / "link");
+           fs::rename(root / "link", root / "out.csv");
+         }
+       },
+       {{"out.csv", "-> kept"}, {"kept", "kept"}}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root_);
+    fs::create_directory(root_);
+    acting = c.act ? [&c, this](DiscardStep step) { c.act(root_, step); } : std::function<void(DiscardStep)>();
+    platform::OutputOpening opening = platform::host_file_system().open_write((root_ / "out.csv").string());
+    ASSERT_NE(opening.file, nullptr) << c.what;
+    ASSERT_TRUE(opening.file->write("partial listing", 15));
+    opening.file->discard();
+    EXPECT_EQ(reached, (std::vector<DiscardStep>{DiscardStep::kLookedAtName, DiscardStep::kMovedAside})) << c.what;
+    EXPECT_EQ(entries(root_), c.left) << c.what;
+    EXPECT_FALSE(opening.file->write("late", 4)) << c.what << ": nothing reaches the file after the discard";
+    reached.clear();
+  }
+}
+
+TEST_F(OutputDiscard, TwoFilesPutOnTheNameInTurnAreBothKept) {
+  // One is moved onto the name after the look, so the discard moves it aside;
+  // another takes the free name before it can go back. Neither is removed: the
+  // first stays under the run's own name.
+  acting = [this](DiscardStep step) {
+    if (step == DiscardStep::kLookedAtName) {
+      write_file(root_ / "first", "first");
+      fs::rename(root_ / "first", root_ / "out.csv");
+    } else {
+      write_file(root_ / "out.csv", "second");
+    }
+  };
+  platform::OutputOpening opening = platform::host_file_system().open_write((root_ / "out.csv").string());
+  ASSERT_NE(opening.file, nullptr);
+  opening.file->discard();
+  std::map<std::string, std::string> left = entries(root_);
+  ASSERT_EQ(left.size(), 2U);
+  EXPECT_EQ(left["out.csv"], "second");
+  left.erase("out.csv");
+  EXPECT_EQ(left.begin()->second, "first");
+}
+
+TEST_F(OutputDiscard, ANameThatIsNotTheFileItselfStaysAndTheFileIsEmptied) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& root)> make;
+    const char* opened;                      // the name the run was given
+    std::map<std::string, std::string> left; // the folder's entries afterwards
+  };
+  const Case cases[] = {
+      {"a link to an existing file: link and file stay, the file empty",
+       [](const fs::path& root) {
+         write_file(root / "target.csv", "earlier");
+         fs::create_symlink(root / "target.csv", root / "link.csv");
+       },
+       "link.csv",
+       {{"link.csv", "-> target.csv"}, {"target.csv", ""}}},
+      {"a link that led nowhere, whose file the run made: link and an empty file stay",
+       [](const fs::path& root) { fs::create_symlink(root / "target.csv", root / "link.csv"); },
+       "link.csv",
+       {{"link.csv", "-> target.csv"}, {"target.csv", ""}}},
+      {"a second name of the same file: the name given goes, the other keeps the file, empty",
+       [](const fs::path& root) {
+         write_file(root / "out.csv", "earlier");
+         fs::create_hard_link(root / "out.csv", root / "other.csv");
+       },
+       "out.csv",
+       {{"other.csv", ""}}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root_);
+    fs::create_directory(root_);
+    c.make(root_);
+    platform::OutputOpening opening = platform::host_file_system().open_write((root_ / c.opened).string());
+    ASSERT_NE(opening.file, nullptr) << c.what;
+    ASSERT_TRUE(opening.file->write("partial listing", 15));
+    opening.file->discard();
+    opening.file->close();
+    EXPECT_EQ(entries(root_), c.left) << c.what;
+  }
+}
+
+TEST_F(OutputDiscard, AFileClosedCompleteIsLeftAsItIs) {
+  platform::OutputOpening opening = platform::host_file_system().open_write((root_ / "out.csv").string());
+  ASSERT_NE(opening.file, nullptr);
+  ASSERT_TRUE(opening.file->write("listing", 7));
+  ASSERT_TRUE(opening.file->close());
+  opening.file->discard();
+  EXPECT_EQ(entries(root_), (std::map<std::string, std::string>{{"out.csv", "listing"}}));
+  EXPECT_TRUE(reached.empty());
+}
+
+} // namespace
