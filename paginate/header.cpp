@@ -5,7 +5,7 @@
 #include "platform/dos_path.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace paginate {
 
@@ -28,15 +28,28 @@ std::string one_line(std::string_view text) {
   return result;
 }
 
+// The decimal digits of `value`, filled on the left with `fill` up to `width`
+// columns; a longer number takes the room it needs.
+std::string padded_number(std::uint64_t value, std::size_t width, char fill) {
+  char digits[20];
+  auto count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  std::string text(count < width ? width - count : 0, fill);
+  text.append(digits, count);
+  return text;
+}
+
 } // namespace
 
-std::string normalised_path(std::string_view file_name) {
-  platform::PathParts parts = platform::split_path(file_name, platform::kDosNameStyle);
+std::string normalised_path(std::string_view file_name, const platform::PathStyle& system) {
+  platform::PathStyle split = platform::kDosNameStyle;
+  split.limits.path = system.limits.path;
+  split.limits.directory = system.limits.directory;
+  platform::PathParts parts = platform::split_path(file_name, split);
   parts.drive = platform::lower(parts.drive);
   parts.directory = platform::lower(parts.directory);
   parts.name = platform::capitalized(parts.name);
   parts.extension = platform::lower(parts.extension);
-  return platform::merge_path(parts, '/');
+  return platform::merge_path(parts, system.separator);
 }
 
 std::string_view shown_path(std::string_view path, std::size_t width) {
@@ -58,19 +71,22 @@ std::string date_field(platform::DosDate date) {
   // A month the word cannot name keeps its three columns and says so.
   std::string_view name = month >= 1 && month <= 12 ? kMonthNames.substr(static_cast<std::size_t>(month - 1) * 3, 3)
                                                     : std::string_view("???");
-  char text[16];
-  std::snprintf(text, sizeof text, "%2d-%.3s-%04d", date.day(), name.data(), date.year());
+  std::string text = padded_number(static_cast<std::uint64_t>(date.day()), 2, ' ');
+  text += '-';
+  text += name;
+  text += '-';
+  text += padded_number(static_cast<std::uint64_t>(date.year()), 4, '0');
   return text;
 }
 
 PageHeader::PageHeader(int object_code, std::string_view file_name, std::string_view description,
-                       platform::DosDate date) {
+                       platform::DosDate date, const platform::PathStyle& system) {
   std::string title(kTitleStart);
   title += type_word(object_code);
   // The description lines up under the path.
   const int indent = static_cast<int>(title.size()) + 2;
 
-  const std::string path = one_line(normalised_path(file_name));
+  const std::string path = one_line(normalised_path(file_name, system));
   auto width = static_cast<std::size_t>(kTitleAndPathWidth - indent);
   std::string_view shown = shown_path(path, width);
 
@@ -92,9 +108,9 @@ PageHeader::PageHeader(int object_code, std::string_view file_name, std::string_
 }
 
 std::string PageHeader::line(std::uint64_t page) const {
-  char number[24];
-  std::snprintf(number, sizeof number, "%4llu\n", static_cast<unsigned long long>(page));
-  return line_start_ + number;
+  std::string text = line_start_ + padded_number(page, 4, ' ');
+  text += '\n';
+  return text;
 }
 
 } // namespace paginate

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dos_date.h"
+#include "platform/path_style.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +22,10 @@ inline constexpr int kTitleAndPathWidth = 58;
 // with the page number filled in.
 class PageHeader {
 public:
-  PageHeader(int object_code, std::string_view file_name, std::string_view description, platform::DosDate date);
+  // `system` is the style of the file system the file was opened on, whose
+  // limits cut the path and its directory (see normalised_path).
+  PageHeader(int object_code, std::string_view file_name, std::string_view description, platform::DosDate date,
+             const platform::PathStyle& system = platform::kPosixPathStyle);
 
   // The header line of `page`, its line feed included.
   std::string line(std::uint64_t page) const;
@@ -38,8 +42,11 @@ private:
 
 // The file name with its drive and directory in lower case, the name
 // capitalised and the extension in lower case, the name and extension cut as
-// the old system cut them.
-std::string normalised_path(std::string_view file_name);
+// the old system cut them. The whole path and its directory are cut at the
+// limits of `system`, the file system the file was opened on (none on most;
+// 80 and 65 on the old system), and a directory cut inside a name is joined
+// to the name by that system's separator.
+std::string normalised_path(std::string_view file_name, const platform::PathStyle& system = platform::kPosixPathStyle);
 
 // The tail of `path` shown in a field of `width` columns: the whole path when
 // it fits, otherwise the whole directory names and the file name after the

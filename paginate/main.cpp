@@ -2,5 +2,5 @@
 #include "paginate.h"
 
 int main(int argc, char** argv) {
-  return platform::run_main(argc, argv, paginate::run, paginate::kOutOfMemory, paginate::kOutputBufferSize);
+  return platform::run_main(argc, argv, paginate::run, paginate::kOutOfMemory, platform::bulk_output_buffer_size());
 }

@@ -57,7 +57,7 @@ int run(const platform::Arguments& arguments, platform::Io& io) {
     return fail(io, kCannotReadInput);
   }
 
-  PageHeader header(object_code, file_name, description, file->date());
+  PageHeader header(object_code, file_name, description, file->date(), io.fs.style());
   paginate_text(input, header, numbers_lines(object_code), io.out);
 
   // Pages cut short by a read error are not a result, and neither are pages

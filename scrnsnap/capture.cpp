@@ -8,7 +8,7 @@ namespace {
 constexpr std::string_view kRowPrefix = "    ";
 }
 
-void write_block(const ScreenRegion& region, const platform::ScreenImage& screen, CaptureBuffer& buffer,
+void write_block(const ScreenRegion& region, const platform::ScreenCells& screen, CaptureBuffer& buffer,
                  platform::TextWriter& out) {
   out.write(region.title);
   bool read = screen.read_rectangle(region.left, region.top, region.right, region.bottom, buffer);

@@ -30,7 +30,7 @@ constexpr char printable(std::uint8_t code) {
 // Writes the region's block: its title, then one line per screen row of four
 // spaces and the row's characters. A region that does not fit the screen
 // still gives its lines, holding spaces.
-void write_block(const ScreenRegion& region, const platform::ScreenImage& screen, CaptureBuffer& buffer,
+void write_block(const ScreenRegion& region, const platform::ScreenCells& screen, CaptureBuffer& buffer,
                  platform::TextWriter& out);
 
 } // namespace scrnsnap

@@ -25,10 +25,9 @@ int run(const platform::Arguments& arguments, platform::Io& io) {
 
 int run(const platform::Arguments& arguments, platform::Io& io, platform::ScreenSource& screen) {
   // The screen is taken once, before any argument is looked at, and every
-  // option reads that one image.
-  auto image = std::make_unique<platform::ScreenImage>();
+  // option reads those cells.
   platform::ScreenFailure failure;
-  bool readable = screen.read(*image, failure);
+  const platform::ScreenCells* cells = screen.take(failure);
 
   if (arguments.empty()) {
     io.err.write(usage_text());
@@ -36,7 +35,7 @@ int run(const platform::Arguments& arguments, platform::Io& io, platform::Screen
   }
   // A screen that cannot be read would give blank blocks that look like a
   // real capture; no output at all tells the caller the truth.
-  if (!readable) {
+  if (cells == nullptr) {
     return platform::fail(io, cannot_read_screen(failure.screen, failure.reason));
   }
 
@@ -47,7 +46,7 @@ int run(const platform::Arguments& arguments, platform::Io& io, platform::Screen
     if (region == nullptr) {
       continue;
     }
-    write_block(*region, *image, buffer, io.out);
+    write_block(*region, *cells, buffer, io.out);
     if (!io.out.ok()) {
       break;
     }

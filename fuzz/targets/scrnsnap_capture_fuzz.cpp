@@ -34,7 +34,7 @@ namespace {
 constexpr std::string_view kScreenName = "fuzz.img";
 
 // A saved image read through the same parser as a screen file.
-class ImageScreen final : public platform::ScreenSource {
+class ImageScreen final : public platform::ImageScreenSource {
 public:
   ImageScreen(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
   bool read(platform::ScreenImage& image, platform::ScreenFailure& failure) override {

@@ -35,6 +35,14 @@ bool ScreenImage::read_rectangle(int left, int top, int right, int bottom, std::
   return true;
 }
 
+const ScreenCells* ImageScreenSource::take(ScreenFailure& failure) {
+  image_ = std::make_unique<ScreenImage>();
+  if (!read(*image_, failure)) {
+    return nullptr;
+  }
+  return image_.get();
+}
+
 namespace {
 
 // Fills `buffer` from the source until it is full or the data end: the count

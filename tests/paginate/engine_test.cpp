@@ -22,8 +22,8 @@ struct Output {
 };
 
 Output paginate_bytes(const std::string& input, bool numbered, const std::string& description = "",
-                      std::size_t chunk = 4096, std::size_t reader_buffer = platform::kStreamBufferSize,
-                      std::size_t writer_buffer = platform::kStreamBufferSize) {
+                      std::size_t chunk = 4096, std::size_t reader_buffer = platform::stream_buffer_size(),
+                      std::size_t writer_buffer = platform::stream_buffer_size()) {
   PageHeader header(numbered ? 11 : 1, "T.TXT", description, kDate);
   MemorySource source(input, chunk);
   platform::TextReader reader(source, reader_buffer);
@@ -290,7 +290,7 @@ TEST(Engine, RandomListingsKeepThePageShape) {
     }
     // Output buffers smaller than the pieces the engine writes in one move.
     for (std::size_t buffer : {16u, 50u}) {
-      ASSERT_EQ(paginate_bytes(input, numbered, description, 4096, platform::kStreamBufferSize, buffer).bytes,
+      ASSERT_EQ(paginate_bytes(input, numbered, description, 4096, platform::stream_buffer_size(), buffer).bytes,
                 out.bytes)
           << "round " << round << " output buffer " << buffer;
     }

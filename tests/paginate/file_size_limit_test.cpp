@@ -50,7 +50,7 @@ TEST_F(FileSizeLimit, PagesPastTheLimitAreAWriteFailure) {
   ChildOutcome free_run = platform_testing::run_child(setup_);
   ASSERT_EQ(free_run.exit_code, 0) << free_run.err;
   const std::string pages = platform_testing::read_file(setup_.output_path);
-  ASSERT_GT(pages.size(), 2 * paginate::kOutputBufferSize) << "the pages outgrow the output buffer twice";
+  ASSERT_GT(pages.size(), 2 * platform::bulk_output_buffer_size()) << "the pages outgrow the output buffer twice";
 
   platform_testing::expect_file_size_limits(
       setup_, pages.size(), pages.size() / 2, "ERROR! Cannot write output!\r\n", [&](std::uint64_t limit, bool) {

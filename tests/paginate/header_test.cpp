@@ -81,6 +81,25 @@ TEST(PageHeader, NormalisedPath) {
   }
 }
 
+// "C:\" or "c:\", `count` times `letter`, a backslash and `name`.
+std::string rooted(char drive, std::size_t count, char letter, std::string_view name) {
+  std::string path(1, drive);
+  path.append(":\\").append(count, letter).append("\\").append(name);
+  return path;
+}
+
+TEST(PageHeader, OnTheOldSystemThePathAndItsDirectoryAreCutAtItsLimits) {
+  const std::string deep = rooted('C', 70, 'D', "FILE.TXT");
+  // The whole path is cut at 80 first, which leaves the extension ".T"; the
+  // directory then keeps 65 characters, cut inside its name, which the
+  // separator ends.
+  EXPECT_EQ(paginate::normalised_path(deep, platform::kDosPathStyle), rooted('c', 64, 'd', "File.t"));
+  EXPECT_EQ(paginate::normalised_path(rooted('C', 60, 'D', "FILE.TXT"), platform::kDosPathStyle),
+            rooted('c', 60, 'd', "File.txt"));
+  // Hosts without such limits keep the whole path.
+  EXPECT_EQ(paginate::normalised_path(deep), rooted('c', 70, 'd', "File.txt"));
+}
+
 TEST(PageHeader, ShownPathKeepsWholeTrailingNames) {
   struct Case {
     std::string path;

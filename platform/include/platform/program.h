@@ -42,6 +42,6 @@ using ProgramRun = int (*)(const Arguments& arguments, Io& io);
 // (cleanup.h); so do the signals and console events that end a run, which
 // then end it as they would have.
 int run_main(int argc, const char* const* argv, ProgramRun run, std::string_view out_of_memory_line,
-             std::size_t output_buffer_size = kStreamBufferSize);
+             std::size_t output_buffer_size = stream_buffer_size());
 
 } // namespace platform

@@ -24,9 +24,21 @@ inline constexpr int kScreenRows = 25;
 // Cells kept of each row; a console wider than this keeps its left part.
 inline constexpr int kScreenColumnLimit = 1024;
 
+// The cells of a text screen as a program reads them: a rectangle at a time.
+class ScreenCells {
+public:
+  virtual ~ScreenCells() = default;
+  // Copies the rectangle from column `left` to `right` and row `top` to
+  // `bottom` (counted from 1, both ends included) into `destination`, row by
+  // row, packed without gaps. Fails and copies nothing unless
+  // 1 <= left <= right <= columns and 1 <= top <= bottom <= 25, the bottom row
+  // is on the screen, and the destination has room for every cell.
+  virtual bool read_rectangle(int left, int top, int right, int bottom, std::span<ScreenCell> destination) const = 0;
+};
+
 // A copy of the top of the text screen, taken once and read many times.
 // Its storage is fixed: 25 rows of at most 1024 cells.
-class ScreenImage {
+class ScreenImage final : public ScreenCells {
 public:
   // Blank cells for a screen of `rows` x `columns`; only the top 25 rows and
   // the left 1024 columns are kept.
@@ -40,12 +52,7 @@ public:
   ScreenCell& at(int x, int y) { return cells_[index(x, y)]; }
   const ScreenCell& at(int x, int y) const { return cells_[index(x, y)]; }
 
-  // Copies the rectangle from column `left` to `right` and row `top` to
-  // `bottom` (counted from 1, both ends included) into `destination`, row by
-  // row, packed without gaps. Fails and copies nothing unless
-  // 1 <= left <= right <= columns and 1 <= top <= bottom <= 25, the bottom row
-  // is in the image, and the destination has room for every cell.
-  bool read_rectangle(int left, int top, int right, int bottom, std::span<ScreenCell> destination) const;
+  bool read_rectangle(int left, int top, int right, int bottom, std::span<ScreenCell> destination) const override;
 
 private:
   std::size_t index(int x, int y) const {
@@ -97,9 +104,25 @@ struct ScreenFailure {
 class ScreenSource {
 public:
   virtual ~ScreenSource() = default;
-  // Takes the whole screen into `image`, once per run. False when the screen
-  // cannot be read at all, with `failure` naming the screen and the cause.
+  // Takes the screen, once per run: the cells that every rectangle is then
+  // read from, held by the source. Null when the screen cannot be read at
+  // all, with `failure` naming the screen and the cause.
+  virtual const ScreenCells* take(ScreenFailure& failure) = 0;
+};
+
+// A source whose screen is read whole, as a console's memory or a saved
+// image is: taking it copies every cell into an image that the source holds.
+// Where the screen lies in the program's reach, as a video buffer does, a
+// source reads its rectangles straight from it and holds no image.
+class ImageScreenSource : public ScreenSource {
+public:
+  const ScreenCells* take(ScreenFailure& failure) final;
+  // Takes the whole screen into `image`. False when the screen cannot be
+  // read at all, with `failure` naming the screen and the cause.
   virtual bool read(ScreenImage& image, ScreenFailure& failure) = 0;
+
+private:
+  std::unique_ptr<ScreenImage> image_;
 };
 
 // The console's screen. `chosen`, when given, names a console memory device

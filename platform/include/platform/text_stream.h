@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/buffer_sizes.h"
 #include "platform/byte_stream.h"
 
 #include <cassert>
@@ -9,15 +10,13 @@
 
 namespace platform {
 
-inline constexpr std::size_t kStreamBufferSize = 64 * 1024;
-
 // Reading side of a text-mode stream: every CR is dropped and the first 0x1A
 // byte ends the data for good. Buffered: one read of the source per block.
 class TextReader {
 public:
   static constexpr int kEnd = -1;
 
-  explicit TextReader(ByteSource& source, std::size_t buffer_size = kStreamBufferSize);
+  explicit TextReader(ByteSource& source, std::size_t buffer_size = stream_buffer_size());
 
   // The next bytes in one piece: the rest of the buffered block up to the
   // next CR, never empty before the end of the data and empty at it. The view
@@ -68,7 +67,7 @@ public:
   enum class Buffering { kBuffered, kUnbuffered };
 
   explicit TextWriter(ByteSink& sink, Buffering buffering = Buffering::kBuffered,
-                      std::size_t buffer_size = kStreamBufferSize);
+                      std::size_t buffer_size = stream_buffer_size());
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;

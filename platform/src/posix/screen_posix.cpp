@@ -135,7 +135,7 @@ bool screen_length(int fd, std::optional<std::uint64_t>& length) {
   return ::lseek(fd, 0, SEEK_SET) == 0;
 }
 
-class ConsoleScreen final : public ScreenSource {
+class ConsoleScreen final : public ImageScreenSource {
 public:
   explicit ConsoleScreen(std::string path) : path_(std::move(path)) {}
 

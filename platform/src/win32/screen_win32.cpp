@@ -35,7 +35,7 @@ private:
 
 // A screen saved in the console memory layout, as on the other system, so
 // that the same saved screens serve on both.
-class SavedScreen final : public ScreenSource {
+class SavedScreen final : public ImageScreenSource {
 public:
   explicit SavedScreen(std::string path) : path_(std::move(path)) {}
 
@@ -90,7 +90,7 @@ std::uint8_t pc_code(wchar_t character) {
 // The console this process is attached to, read through CONOUT$, which names
 // it even when the standard streams are redirected: the visible window of its
 // active screen buffer, 25 rows from the window's top and the window's width.
-class ConsoleScreen final : public ScreenSource {
+class ConsoleScreen final : public ImageScreenSource {
 public:
   bool read(ScreenImage& image, ScreenFailure& failure) override {
     failure.screen = kConsoleName;

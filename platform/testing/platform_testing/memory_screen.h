@@ -10,7 +10,7 @@ namespace platform_testing {
 
 // A screen held in memory: its rows are given as text, one byte per cell; it
 // counts how often it is read and can fail like a console that is not there.
-class MemoryScreen final : public platform::ScreenSource {
+class MemoryScreen final : public platform::ImageScreenSource {
 public:
   MemoryScreen(int rows, int columns) { image_.reset(rows, columns); }
 

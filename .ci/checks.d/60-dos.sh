@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The MS-DOS programs, built with warnings as errors, their tests run in
+# DOSBox (cmake/dosbox_run.sh runs it headless, with a configuration and a
+# home folder of its own), and clang-tidy over the files that only the DOS
+# build compiles.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bash .ci/checks.d/lib/ensure_packages.sh cmake ninja-build g++-multilib dosbox mtools dosfstools clang clang-tidy
+
+build=build-dos
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/dos-386.cmake -DWARNINGS_AS_ERRORS=ON
+jobs=${CI_JOBS:-$(nproc)}
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
+
+# clang takes the target (-m16) but not the stack and loop flags of g++ that
+# the build uses, so its compile commands lose those for the check.
+tidy_build="$build/tidy"
+mkdir -p "$tidy_build"
+sed -e 's/ -mpreferred-stack-boundary=[0-9]*//g' -e 's/ -mincoming-stack-boundary=[0-9]*//g' \
+  -e 's/ -fno-tree-loop-distribute-patterns//g' "$build/compile_commands.json" >"$tidy_build/compile_commands.json"
+if ! bash .ci/checks.d/lib/tidy_files.sh "$tidy_build" -- 'platform/src/dos/*.cpp' 'tests/dos/*.cpp'; then
+  echo "clang-tidy found faults in the DOS files (see above)" >&2
+  exit 1
+fi
+echo "DOS programs built and tested in DOSBox"

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs a DOS program in DOSBox for ctest, with the current directory as drive
+# C: (current there too), and gives the program's standard output, standard
+# error and exit code as its own:
+#   dosbox_run.sh PROGRAM.EXE [ARGUMENT...]
+# Standard input is passed on when it is a file or a pipe, else it is empty.
+# The arguments become the program's command tail as the DOS shell would
+# pass it: separated by one space, each with a space, tab or double quote
+# inside quoted (a quote inside as \"); at most 126 bytes in all.
+#
+# DOSBox's shell cannot redirect standard error nor keep an exit code, so
+# LAUNCH.EXE (built with the tests: DOS_LAUNCHER names it, otherwise it is
+# looked for beside PROGRAM.EXE) starts the program with its streams on files and
+# writes down its exit code. DOSBox runs headless, with a configuration and
+# a home folder of its own (nothing of the user's is read or written), and
+# under a time limit (DOSBOX_TIMEOUT seconds, 60 unless set): an invalid
+# opcode hangs it instead of ending it.
+set -euo pipefail
+
+if [ $# -lt 1 ]; then
+  echo "usage: $0 PROGRAM.EXE [ARGUMENT...]" >&2
+  exit 2
+fi
+program=$(realpath "$1")
+shift
+launcher=$(realpath "${DOS_LAUNCHER:-$(dirname "$program")/LAUNCH.EXE}")
+conf=$(dirname "$(realpath "$0")")/dosbox.conf
+for file in "$program" "$launcher" "$conf"; do
+  [ -f "$file" ] || { echo "$0: $file not found" >&2; exit 2; }
+done
+command -v dosbox >/dev/null || { echo "$0: dosbox is not installed" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/dosbox-run.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/run" "$work/exe"
+
+tail=""
+for argument in "$@"; do
+  if [[ "$argument" == *[\ $'\t'\"]* ]] || [ -z "$argument" ]; then
+    argument="\"${argument//\"/\\\"}\""
+  fi
+  tail+=" $argument"
+done
+if [ ${#tail} -gt 126 ]; then
+  echo "$0: the command tail holds ${#tail} bytes, DOS takes at most 126" >&2
+  exit 2
+fi
+printf '%s' "$tail" >"$work/run/TAIL"
+# The program and the launcher on a drive of their own, so that drive C:
+# holds only what the test put there.
+cp "$program" "$work/exe/PROGRAM.EXE"
+cp "$launcher" "$work/exe/LAUNCH.EXE"
+printf 'Y:\\PROGRAM.EXE' >"$work/run/PROGRAM"
+if [ -p /dev/stdin ] || [ -f /dev/stdin ]; then
+  cat >"$work/run/IN"
+else
+  : >"$work/run/IN"
+fi
+
+# The launcher's files on X:, the program on Y:, the test's folder on C:.
+status=0
+HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  timeout "${DOSBOX_TIMEOUT:-60}" dosbox -conf "$conf" \
+  -c "mount c \"$PWD\"" -c "mount x \"$work/run\"" -c "mount y \"$work/exe\"" \
+  -c "c:" -c "Y:\\LAUNCH.EXE X:\\ > X:\\LAUNCH.TXT" -c "exit" \
+  </dev/null >"$work/dosbox.log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "$0: DOSBox ended with status $status (124: out of time)" >&2
+  cat "$work/dosbox.log" >&2
+  exit 125
+fi
+if [ ! -f "$work/run/CODE" ]; then
+  echo "$0: the program did not run" >&2
+  cat "$work/run/LAUNCH.TXT" >&2 2>/dev/null || true
+  exit 125
+fi
+cat "$work/run/OUT"
+cat "$work/run/ERR" >&2
+read -r code way < <(tr -d '\r' <"$work/run/CODE")
+if [ "$way" != 0 ]; then
+  echo "$0: the program ended abnormally (DOS termination type $way)" >&2
+  exit 125
+fi
+exit "$code"

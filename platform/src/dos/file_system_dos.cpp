@@ -1,0 +1,354 @@
+#include "platform/file_system.h"
+
+#include "platform/dos_path.h"
+
+#include "dos_call.h"
+#include "dos_forms.h"
+#include "dos_services.h"
+#include "find_record.h"
+#include "handle_io.h"
+
+#include <array>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+OpenFailure failure_of(std::uint16_t error) {
+  switch (error) {
+  case dos::kTooManyOpenFiles:
+  case dos::kNotEnoughMemory:
+    return OpenFailure::kExhausted;
+  case dos::kFileNotFound:
+  case dos::kPathNotFound:
+  case dos::kAccessDenied:
+  case dos::kInvalidDrive:
+    return OpenFailure::kUnavailable;
+  default:
+    return OpenFailure::kBroken;
+  }
+}
+
+// The output files of the run that are still open, kept where the break
+// handler finds them without allocating: the handle, the path as the run
+// named it (for the delete) and the place that tells the file apart from
+// the entries of a directory search.
+struct OpenOutput {
+  bool taken = false; // by an output file object, open or not
+  bool open = false;
+  std::uint16_t handle = 0;
+  FileId id;
+  std::array<char, 128> path{}; // as given, for the delete
+  std::array<char, 96> place{}; // absolute directory form and stored name
+};
+constexpr std::size_t kOutputSlots = 2;
+std::array<OpenOutput, kOutputSlots> open_outputs;
+
+OpenOutput* output_with(const FileId& id) {
+  for (OpenOutput& output : open_outputs) {
+    if (output.open && output.id == id) {
+      return &output;
+    }
+  }
+  return nullptr;
+}
+
+bool copy_text(std::string_view text, char* destination, std::size_t room) {
+  if (text.size() >= room) {
+    return false;
+  }
+  std::memcpy(destination, text.data(), text.size());
+  destination[text.size()] = '\0';
+  return true;
+}
+
+class DosInputFile final : public InputFile {
+public:
+  DosInputFile(std::uint16_t handle, DosDate date) : handle_(handle), date_(date) {}
+  ~DosInputFile() override { dos::close_handle(handle_); }
+  DosInputFile(const DosInputFile&) = delete;
+  DosInputFile& operator=(const DosInputFile&) = delete;
+
+  std::ptrdiff_t read(char* buffer, std::size_t size) override { return dos::read_handle(handle_, buffer, size); }
+  DosDate date() const override { return date_; }
+
+private:
+  std::uint16_t handle_;
+  DosDate date_;
+};
+
+class DosOutputFile final : public OutputFile {
+public:
+  explicit DosOutputFile(OpenOutput& slot) : slot_(slot) { slot_.taken = true; }
+  ~DosOutputFile() override {
+    close();
+    slot_.taken = false;
+  }
+  DosOutputFile(const DosOutputFile&) = delete;
+  DosOutputFile& operator=(const DosOutputFile&) = delete;
+
+  bool write(const char* data, std::size_t size) override {
+    return slot_.open && !discarded_ && dos::write_fully(slot_.handle, data, size);
+  }
+  // Closed once; a file that the discard closed already has nothing to lose.
+  bool close() override {
+    if (!slot_.open) {
+      return true;
+    }
+    slot_.open = false;
+    return dos::close_handle(slot_.handle) && !discarded_;
+  }
+  FileId id() const override { return slot_.id; }
+
+  // There is no lock to keep here, and the system writes a file's directory
+  // entry when the file is closed, which must not happen to an entry already
+  // removed: the file is emptied, closed, and only then deleted by the name
+  // it was created by. A device is left as it is.
+  void discard() noexcept override {
+    if (discarded_) {
+      return;
+    }
+    discarded_ = true;
+    if (dos::is_device_id(slot_.id)) {
+      return;
+    }
+    // A file whose close failed is deleted by its name all the same.
+    if (slot_.open) {
+      dos::truncate_handle(slot_.handle);
+      slot_.open = false;
+      dos::close_handle(slot_.handle);
+    }
+    if (slot_.path[0] != '\0') {
+      std::uint16_t error = 0;
+      dos::delete_file(slot_.path.data(), error);
+    }
+  }
+
+private:
+  OpenOutput& slot_;
+  bool discarded_ = false;
+};
+
+class DosFileSystem;
+
+// A directory searched with find-first and find-next on a find record of its
+// own, so each level of a walk keeps its search while a deeper one runs and
+// a directory of any width costs these 43 bytes and its path.
+class DosDirectory final : public Directory {
+public:
+  explicit DosDirectory(std::string path) : path_(std::move(path)) {}
+
+  // The directory at `path` (ending in a backslash), or why it cannot be searched.
+  static DirectoryOpening open(std::string path) {
+    auto directory = std::make_unique<DosDirectory>(std::move(path));
+    std::uint16_t error = directory->start();
+    if (error != 0) {
+      return DirectoryOpening{nullptr, failure_of(error)};
+    }
+    return DirectoryOpening{std::move(directory), OpenFailure::kNone};
+  }
+
+  SearchStep next(std::uint8_t mask, FindEntry& entry) override {
+    while (true) {
+      if (!pending_) {
+        if (ended_) {
+          return failed_ ? SearchStep::kError : SearchStep::kEnd;
+        }
+        std::uint16_t error = 0;
+        if (!dos::find_next(record_, error)) {
+          finish(error);
+          continue;
+        }
+      }
+      pending_ = false;
+      // The volume label is no file of the directory and is left out.
+      std::uint8_t attributes = record_[dos::kRecordAttribute];
+      if (dos::is_dot_entry(record_) || (attributes & kAttrVolume) != 0 || !attributes_match(attributes, mask)) {
+        continue;
+      }
+      dos::read_found_entry(record_, entry);
+      entry.id = id_of(entry.name);
+      return SearchStep::kFound;
+    }
+  }
+
+  DirectoryOpening open_subdirectory(const std::string& name) override {
+    std::string path = path_;
+    path += name;
+    path += '\\';
+    return open(std::move(path));
+  }
+
+private:
+  // Begins the search; the first entry waits in the record. Hidden, system
+  // and directory entries are all asked for and the caller's mask applied
+  // here, since a search that asks for the label may give nothing else.
+  // Gives 0, or the error of a directory that cannot be searched.
+  std::uint16_t start() {
+    ended_ = failed_ = pending_ = false;
+    std::string pattern = path_;
+    pattern += "*.*";
+    std::uint16_t error = 0;
+    if (dos::find_first(pattern.c_str(), kAttrHidden | kAttrSystem | kAttrDirectory, record_, error)) {
+      pending_ = true;
+      return 0;
+    }
+    finish(error);
+    return failed_ ? error : 0;
+  }
+
+  void finish(std::uint16_t error) {
+    ended_ = true;
+    failed_ = error != dos::kNoMoreFiles && error != dos::kFileNotFound;
+  }
+
+  // The place's id, made unlike an open output's id when only their hashes agree.
+  FileId id_of(std::string_view name) const {
+    FileId id = dos::place_id(path_, name);
+    if (const OpenOutput* output = output_with(id)) {
+      std::string_view place(output->place.data());
+      if (!(place.starts_with(path_) && place.substr(path_.size()) == name)) {
+        id.inode ^= 1;
+      }
+    }
+    return id;
+  }
+
+  std::string path_;
+  dos::FindRecord record_{};
+  bool pending_ = false; // the record holds an entry not handed out yet
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+class DosFileSystem final : public FileSystem {
+public:
+  std::unique_ptr<InputFile> open_read(const std::string& path) override {
+    std::uint16_t error = 0;
+    std::optional<std::uint16_t> handle = dos::open_for_reading(path.c_str(), error);
+    if (!handle) {
+      return nullptr;
+    }
+    std::optional<dos::FileStamp> stamp = dos::file_stamp(*handle);
+    return std::make_unique<DosInputFile>(*handle, DosDate{stamp ? stamp->date : std::uint16_t{0}});
+  }
+
+  OutputOpening open_write(const std::string& path) override {
+    OpenOutput* slot = free_slot();
+    if (slot == nullptr) {
+      return OutputOpening{nullptr, OpenFailure::kExhausted};
+    }
+    // The place is worked out before the file is created, so that nothing
+    // between the create and the slot being filled can fail.
+    std::optional<std::string> place = place_of(path);
+    auto file = std::make_unique<DosOutputFile>(*slot);
+    std::uint16_t error = 0;
+    std::optional<std::uint16_t> handle = dos::create_file(path.c_str(), error);
+    if (!handle) {
+      return OutputOpening{nullptr, failure_of(error)};
+    }
+    slot->handle = *handle;
+    if (!copy_text(path, slot->path.data(), slot->path.size())) {
+      slot->path[0] = '\0'; // a name too long for the system to have taken whole; emptied, never deleted
+    }
+    slot->place[0] = '\0';
+    if (dos::is_device(*handle)) {
+      slot->id = dos::device_id(*handle);
+    } else if (place && copy_text(*place, slot->place.data(), slot->place.size())) {
+      std::size_t name_begin = place->rfind('\\') + 1;
+      slot->id = dos::place_id(std::string_view(*place).substr(0, name_begin), place->substr(name_begin));
+    } else {
+      // A file whose place cannot be told: an id that no entry of a search has.
+      slot->id = dos::device_id(*handle);
+      slot->id.device = ~slot->id.device;
+    }
+    slot->open = true;
+    return OutputOpening{std::move(file), OpenFailure::kNone};
+  }
+
+  std::optional<std::string> current_directory() override {
+    std::uint16_t error = 0;
+    std::optional<std::string> below = dos::drive_directory(0, error);
+    if (!below) {
+      return std::nullopt;
+    }
+    return dos::absolute_form(dos::current_drive(), *below);
+  }
+
+  // Reached by making it current on its drive and reading that back, then
+  // putting the drive's directory back as it was; the current drive never
+  // changes, so every drive's current directory is as it was.
+  DirectoryResolution resolve_directory(const std::string& path) override {
+    std::string entered = dos::path_to_enter(path);
+    std::uint8_t drive = dos::drive_number(entered);
+    if (drive == 0) {
+      drive = dos::current_drive();
+    }
+    std::uint16_t error = 0;
+    std::optional<std::string> before = dos::drive_directory(drive, error);
+    if (!before) {
+      return DirectoryResolution{std::nullopt, failure_of(error)};
+    }
+    if (!dos::change_directory(entered.c_str(), error)) {
+      return DirectoryResolution{std::nullopt, failure_of(error)};
+    }
+    std::optional<std::string> after = dos::drive_directory(drive, error);
+    std::string back = dos::absolute_form(drive, *before);
+    std::uint16_t restore_error = 0;
+    dos::change_directory(back.c_str(), restore_error);
+    if (!after) {
+      return DirectoryResolution{std::nullopt, failure_of(error)};
+    }
+    return DirectoryResolution{dos::absolute_form(drive, *after), OpenFailure::kNone};
+  }
+
+  DirectoryOpening open_directory(const std::string& path) override {
+    std::string directory = path;
+    if (directory.empty() || !(is_path_separator(directory.back()) || directory.back() == ':')) {
+      directory += '\\';
+    }
+    return DosDirectory::open(std::move(directory));
+  }
+
+  // The system's own forms and limits: 8.3 names, paths of 80, directories
+  // of 65, current directories of 79.
+  PathStyle style() const override { return kDosPathStyle; }
+
+private:
+  static OpenOutput* free_slot() {
+    for (OpenOutput& output : open_outputs) {
+      if (!output.taken) {
+        return &output;
+      }
+    }
+    return nullptr;
+  }
+
+  // The absolute form of the directory that `path` lies in, a backslash and
+  // the name the system stores the file under; none when the directory
+  // cannot be reached.
+  std::optional<std::string> place_of(const std::string& path) {
+    PathParts parts = split_path(path, kDosNameStyle);
+    std::string directory = parts.drive + parts.directory;
+    DirectoryResolution reached = resolve_directory(directory);
+    if (!reached.path) {
+      return std::nullopt;
+    }
+    std::string place = *reached.path;
+    if (place.back() != '\\') {
+      place += '\\';
+    }
+    place += dos::stored_name(path);
+    return place;
+  }
+};
+
+} // namespace
+
+FileSystem& host_file_system() {
+  static DosFileSystem file_system;
+  return file_system;
+}
+
+} // namespace platform

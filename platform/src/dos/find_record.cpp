@@ -1,0 +1,26 @@
+#include "find_record.h"
+
+namespace platform::dos {
+
+namespace {
+std::uint16_t word_at(const FindRecord& record, std::size_t at) {
+  return static_cast<std::uint16_t>(record[at] | (record[at + 1] << 8));
+}
+} // namespace
+
+void read_found_entry(const FindRecord& record, FindEntry& entry) {
+  entry.name.clear();
+  // A record whose name fills its field without a terminator still ends there.
+  for (std::size_t i = kRecordName; i < kRecordName + kRecordNameBytes && record[i] != 0; ++i) {
+    entry.name.push_back(static_cast<char>(record[i]));
+  }
+  entry.attributes = record[kRecordAttribute];
+  entry.time = word_at(record, kRecordTime);
+  entry.date = DosDate{word_at(record, kRecordDate)};
+  entry.size = static_cast<std::uint64_t>(word_at(record, kRecordSize)) |
+               (static_cast<std::uint64_t>(word_at(record, kRecordSize + 2)) << 16);
+}
+
+bool is_dot_entry(const FindRecord& record) { return record[kRecordName] == '.'; }
+
+} // namespace platform::dos

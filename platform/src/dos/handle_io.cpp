@@ -1,0 +1,80 @@
+#include "handle_io.h"
+
+#include "dos_call.h"
+
+#include <algorithm>
+
+namespace platform::dos {
+
+namespace {
+// One call moves at most this much; the count register holds 16 bits.
+constexpr std::size_t kChunk = 0x8000;
+} // namespace
+
+std::ptrdiff_t read_handle(std::uint16_t handle, char* buffer, std::size_t size) {
+  Registers r;
+  r.ax = 0x3F00;
+  r.bx = handle;
+  r.cx = static_cast<std::uint16_t>(std::min(size, kChunk));
+  r.dx = offset_of(buffer);
+  if (!call(r)) {
+    return -1;
+  }
+  return r.ax;
+}
+
+bool write_fully(std::uint16_t handle, const char* data, std::size_t size) {
+  while (size > 0) {
+    Registers r;
+    r.ax = 0x4000;
+    r.bx = handle;
+    r.cx = static_cast<std::uint16_t>(std::min(size, kChunk));
+    r.dx = offset_of(data);
+    std::uint16_t wanted = r.cx;
+    if (!call(r) || r.ax != wanted) {
+      return false;
+    }
+    data += wanted;
+    size -= wanted;
+  }
+  return true;
+}
+
+bool close_handle(std::uint16_t handle) {
+  Registers r;
+  r.ax = 0x3E00;
+  r.bx = handle;
+  return call(r);
+}
+
+bool truncate_handle(std::uint16_t handle) {
+  Registers r;
+  r.ax = 0x4200;
+  r.bx = handle;
+  if (!call(r)) {
+    return false;
+  }
+  r = Registers{};
+  r.ax = 0x4000;
+  r.bx = handle;
+  return call(r);
+}
+
+bool is_device(std::uint16_t handle) {
+  Registers r;
+  r.ax = 0x4400;
+  r.bx = handle;
+  return call(r) && (r.dx & 0x80) != 0;
+}
+
+std::optional<FileStamp> file_stamp(std::uint16_t handle) {
+  Registers r;
+  r.ax = 0x5700;
+  r.bx = handle;
+  if (!call(r)) {
+    return std::nullopt;
+  }
+  return FileStamp{r.dx, r.cx};
+}
+
+} // namespace platform::dos

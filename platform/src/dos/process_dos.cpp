@@ -1,0 +1,61 @@
+#include "../process_start.h"
+
+#include "platform/cleanup.h"
+
+// Two handlers the system calls on its own stack of the program's: INT 24h,
+// a critical error (a drive not ready, a write-protected disk), answers
+// "fail", so the call that met it fails with its error code and the program
+// reports it with its own line rather than the system asking the user
+// "Abort, Retry, Fail?"; INT 23h, Ctrl-C or Ctrl-Break, first discards the
+// run's output through the cleanup service and then lets the system end the program, which it
+// does when the handler returns far with carry set. They are 16-bit code of
+// their own, entered with the program's registers, and set DS and ES again
+// before they call compiled code.
+asm(R"(
+  .pushsection .text.platform_dos_handlers, "ax", @progbits
+  .code16
+  .globl platform_dos_critical_error_entry
+platform_dos_critical_error_entry:
+  movb $3, %al
+  iret
+  .globl platform_dos_break_entry
+platform_dos_break_entry:
+  pushal
+  pushw %ds
+  pushw %es
+  movw %ss, %ax
+  movw %ax, %ds
+  movw %ax, %es
+  cld
+  calll platform_dos_on_break
+  popw %es
+  popw %ds
+  popal
+  stc
+  lret
+  .code16gcc
+  .popsection
+)");
+
+extern "C" [[gnu::used]] void platform_dos_on_break() { platform::run_cleanup(); }
+
+namespace platform {
+
+// The vectors (25h) point at the handlers above, in the code segment.
+void prepare_process() {
+  asm volatile("pushw %%ds\n\t"
+               "pushw %%cs\n\t"
+               "popw %%ds\n\t"
+               "movw $platform_dos_critical_error_entry, %%dx\n\t"
+               "movw $0x2524, %%ax\n\t"
+               "int $0x21\n\t"
+               "movw $platform_dos_break_entry, %%dx\n\t"
+               "movw $0x2523, %%ax\n\t"
+               "int $0x21\n\t"
+               "popw %%ds"
+               :
+               :
+               : "eax", "edx", "memory");
+}
+
+} // namespace platform

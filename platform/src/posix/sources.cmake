@@ -1,0 +1,12 @@
+# The POSIX backend (Linux).
+target_sources(platform PRIVATE
+  src/posix/buffer_sizes_posix.cpp
+  src/posix/console_posix.cpp
+  src/posix/decimal_posix.cpp
+  src/posix/environment_posix.cpp
+  src/posix/fd_stream.cpp
+  src/posix/file_system_posix.cpp
+  src/posix/process_arguments_posix.cpp
+  src/posix/process_posix.cpp
+  src/posix/screen_posix.cpp
+)

@@ -1,0 +1,262 @@
+// LAUNCH.EXE: starts one DOS program with its standard streams on files and
+// keeps its exit code, which is how tests see a run byte for byte. DOSBox's
+// shell can redirect neither standard error nor keep an errorlevel.
+//
+//   LAUNCH FOLDER
+//
+// FOLDER (with its final backslash) holds PROGRAM, the program's path, and
+// TAIL, its command tail exactly as the program is to find it, and IN, its
+// standard input. The run's standard output goes to OUT, its standard error
+// to ERR, and its exit code and the way it ended (0: normally, 1: Ctrl-C,
+// 2: critical error, 3: resident) to CODE as "CODE WAY". The launcher's own
+// exit code is 0 when the program ran, whatever it returned; otherwise 1,
+// with the reason on its standard output.
+
+#include "runtime.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using platform::dos::write_handle;
+
+struct Registers {
+  std::uint16_t ax = 0;
+  std::uint16_t bx = 0;
+  std::uint16_t cx = 0;
+  std::uint16_t dx = 0;
+};
+
+// One INT 21h call; true when DOS reports success (carry clear).
+bool dos_call(Registers& r) {
+  bool failed = false;
+  asm volatile("int $0x21" : "=@ccc"(failed), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx) : : "memory");
+  return !failed;
+}
+
+std::uint16_t offset_of(const void* pointer) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+std::uint8_t far_byte(std::uint16_t segment, std::uint32_t offset) {
+  std::uint8_t value = 0;
+  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(value) : "r"(segment), "r"(offset));
+  return value;
+}
+
+[[noreturn]] void give_up(std::string_view reason, std::string_view name) {
+  constexpr std::string_view kStart = "LAUNCH: ";
+  write_handle(1, kStart.data(), kStart.size());
+  write_handle(1, reason.data(), reason.size());
+  write_handle(1, name.data(), name.size());
+  write_handle(1, "\r\n", 2);
+  platform::dos::exit_program(1);
+}
+
+std::uint16_t open_file(const std::string& path, std::uint16_t function) {
+  Registers r;
+  r.ax = function;
+  r.dx = offset_of(path.c_str());
+  if (!dos_call(r)) {
+    give_up("cannot open ", path);
+  }
+  return r.ax;
+}
+
+std::uint16_t create_file(const std::string& path) {
+  Registers r;
+  r.ax = 0x3C00;
+  r.dx = offset_of(path.c_str());
+  if (!dos_call(r)) {
+    give_up("cannot create ", path);
+  }
+  return r.ax;
+}
+
+void close_file(std::uint16_t handle) {
+  Registers r;
+  r.ax = 0x3E00;
+  r.bx = handle;
+  dos_call(r);
+}
+
+// The whole of a small file, at most `limit` bytes.
+std::string read_file(const std::string& path, std::size_t limit) {
+  std::uint16_t handle = open_file(path, 0x3D00);
+  std::string text(limit + 1, '\0');
+  Registers r;
+  r.ax = 0x3F00;
+  r.bx = handle;
+  r.cx = static_cast<std::uint16_t>(text.size());
+  r.dx = offset_of(text.data());
+  if (!dos_call(r)) {
+    give_up("cannot read ", path);
+  }
+  close_file(handle);
+  if (r.ax > limit) {
+    give_up("too long: ", path);
+  }
+  text.resize(r.ax);
+  return text;
+}
+
+std::uint16_t duplicate(std::uint16_t handle) {
+  Registers r;
+  r.ax = 0x4500;
+  r.bx = handle;
+  if (!dos_call(r)) {
+    give_up("cannot duplicate a standard handle", "");
+  }
+  return r.ax;
+}
+
+void force_duplicate(std::uint16_t from, std::uint16_t onto) {
+  Registers r;
+  r.ax = 0x4600;
+  r.bx = from;
+  r.cx = onto;
+  if (!dos_call(r)) {
+    give_up("cannot redirect a standard handle", "");
+  }
+}
+
+// EXEC's parameter block: the environment (0: a copy of this one), the
+// command tail and the two FCBs, each as a far pointer.
+struct [[gnu::packed]] ExecBlock {
+  std::uint16_t environment;
+  std::uint16_t tail_offset;
+  std::uint16_t tail_segment;
+  std::uint16_t fcb1_offset;
+  std::uint16_t fcb1_segment;
+  std::uint16_t fcb2_offset;
+  std::uint16_t fcb2_segment;
+};
+
+std::uint16_t data_segment() {
+  std::uint16_t segment = 0;
+  asm("movw %%ds, %0" : "=r"(segment));
+  return segment;
+}
+
+std::string decimal(unsigned value) {
+  std::string text;
+  do {
+    text.insert(text.begin(), static_cast<char>('0' + value % 10));
+    value /= 10;
+  } while (value != 0);
+  return text;
+}
+
+} // namespace
+
+// EXEC may leave every register changed, SS:SP included, on the DOS versions
+// that this has to run on; they are kept in the code segment, the one that
+// survives. Returns 0 or the DOS error code.
+extern "C" std::uint32_t dos_exec(std::uint32_t path, std::uint32_t block);
+asm(R"(
+  .pushsection .text.dos_exec,"ax",@progbits
+  .code16
+  .globl dos_exec
+dos_exec:
+  pushl %ebp
+  pushl %ebx
+  pushl %esi
+  pushl %edi
+  pushw %ds
+  pushw %es
+  movw 24(%esp), %dx
+  movw 28(%esp), %bx
+  movl %esp, %cs:.Lsaved_esp
+  movw %ss, %cs:.Lsaved_ss
+  movw $0x4B00, %ax
+  int $0x21
+  cli
+  movw %cs:.Lsaved_ss, %ss
+  movl %cs:.Lsaved_esp, %esp
+  sti
+  jc .Lfailed
+  xorl %eax, %eax
+  jmp .Ldone
+.Lfailed:
+  movzwl %ax, %eax
+.Ldone:
+  popw %es
+  popw %ds
+  popl %edi
+  popl %esi
+  popl %ebx
+  popl %ebp
+  retl
+.Lsaved_esp:
+  .long 0
+.Lsaved_ss:
+  .word 0
+  .code16gcc
+  .popsection
+)");
+
+int main(int /*argc*/, char** /*argv*/) {
+  // The launcher's own tail names the folder; spaces around it are the shell's.
+  std::string folder;
+  const std::uint16_t psp = platform::dos::psp_segment();
+  const std::uint8_t length = far_byte(psp, 0x80);
+  for (std::uint32_t i = 0; i < length; ++i) {
+    char c = static_cast<char>(far_byte(psp, 0x81 + i));
+    if (c != ' ' && c != '\t' && c != '\r') {
+      folder += c;
+    }
+  }
+  if (folder.empty()) {
+    give_up("usage: LAUNCH FOLDER", "");
+  }
+
+  const std::string program = read_file(folder + "PROGRAM", 79);
+  const std::string tail = read_file(folder + "TAIL", 126);
+  // The tail as DOS keeps it in a PSP: its length, its bytes and a CR.
+  std::array<char, 128> tail_block{};
+  tail_block[0] = static_cast<char>(tail.size());
+  tail.copy(tail_block.data() + 1, tail.size());
+  tail_block[tail.size() + 1] = '\r';
+  // Unopened FCBs: no drive, blank names, as for a tail without file names.
+  std::array<char, 37> fcb{};
+  for (std::size_t i = 1; i < 12; ++i) {
+    fcb[i] = ' ';
+  }
+
+  const std::uint16_t input = open_file(folder + "IN", 0x3D00);
+  const std::uint16_t output = create_file(folder + "OUT");
+  const std::uint16_t error = create_file(folder + "ERR");
+  const std::array<std::uint16_t, 3> kept = {duplicate(0), duplicate(1), duplicate(2)};
+  force_duplicate(input, 0);
+  force_duplicate(output, 1);
+  force_duplicate(error, 2);
+  close_file(input);
+  close_file(output);
+  close_file(error);
+
+  const std::uint16_t segment = data_segment();
+  ExecBlock block{0,       offset_of(tail_block.data()), segment, offset_of(fcb.data()),
+                  segment, offset_of(fcb.data()),        segment};
+  std::uint32_t failure = dos_exec(offset_of(program.c_str()), offset_of(&block));
+
+  for (std::uint16_t handle = 0; handle < 3; ++handle) {
+    force_duplicate(kept[handle], handle);
+    close_file(kept[handle]);
+  }
+  if (failure != 0) {
+    give_up("cannot start ", program + " (DOS error " + decimal(failure) + ")");
+  }
+
+  Registers r;
+  r.ax = 0x4D00;
+  dos_call(r);
+  const std::string code = decimal(r.ax & 0xFFU) + " " + decimal(r.ax >> 8U) + "\r\n";
+  const std::uint16_t code_file = create_file(folder + "CODE");
+  write_handle(code_file, code.data(), code.size());
+  close_file(code_file);
+  return 0;
+}
