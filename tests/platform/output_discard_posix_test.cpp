@@ -45,8 +45,8 @@ std::map<std::string, std::string> entries(const fs::path& folder) {
   std::map<std::string, std::string> found;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
-    found[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).filename().string()
-                                     : read_file(entry.path());
+    found[name] =
+        entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).filename().string() : read_file(entry.path());
   }
   return found;
 }

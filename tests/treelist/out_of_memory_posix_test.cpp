@@ -25,7 +25,7 @@ namespace {
 bool armed = false;
 bool refused_any = false;
 std::size_t granted = 0;
-std::size_t made = 0; // while armed
+std::size_t made = 0;  // while armed
 bool only_one = false; // refuse the one allocation past `granted`, not every later one
 
 } // namespace

@@ -19,10 +19,10 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -217,6 +217,7 @@ TEST_F(TreelistCleanup, AFileMovedOntoTheNameWhileTheRunEndsIsNeverRemoved) {
     return took;
   };
   std::vector<std::chrono::nanoseconds> took;
+  took.reserve(21);
   for (int i = 0; i < 21; ++i) {
     took.push_back(one_run({}, false));
   }
