@@ -41,7 +41,7 @@ std::string title_of(int code) {
 
 std::string without_breaks(std::string text) {
   for (char& c : text) {
-    if (c == '\n' || c == '\r' || c == '\f') {
+    if (c == '\n' || c == '\r' || c == '\f' || c == '\x1A') {
       c = ' ';
     }
   }
