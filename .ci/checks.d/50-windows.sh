@@ -41,6 +41,11 @@ jobs=${CI_JOBS:-$(nproc)}
 cmake --build "$build" -j "$jobs"
 # A test that hangs under Wine fails after five minutes instead of holding CI.
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
+# The package a Windows user copies: built, unpacked and each program run
+# once under Wine from the unpacked folder.
+cmake --build "$build" --target package
+bash .ci/checks.d/lib/check_zip_package.sh "$build"/surveyor-companion-*-win64.zip \
+  "paginate.exe treelist.exe scrnsnap.exe" "$PWD/cmake/wine_run.sh"
 # Starts that Wine's loader gave up on at once and cmake/wine_run.sh repeated.
 if [ -s "$WINEPREFIX.retries" ]; then
   echo "Wine gave up at the start $(wc -l <"$WINEPREFIX.retries") times; each was started again:"
