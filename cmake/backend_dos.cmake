@@ -35,3 +35,5 @@ dos_executable(scrnsnap SCRNSNAP.EXE STACK 10240)
 if(BUILD_TESTING)
   add_subdirectory(tests/dos)
 endif()
+# The speed benchmark's yardstick and tick counter (bench/paginate_dos.sh).
+add_subdirectory(bench/dos)
