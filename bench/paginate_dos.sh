@@ -4,11 +4,14 @@
 # listing, in one DOSBox session at a fixed cycles setting, each run timed
 # from inside DOS by the BIOS tick count (TICKS.EXE). DOSBox's own commands
 # run as host code, and so do its file services, so what the ticks count is
-# the emulated processor's work alone.
+# the emulated processor's work alone. The normal core is used, which gives
+# every instruction the same share of the cycles: the dynamic core of the
+# tests' configuration gave one program 61 to 71 ticks over identical runs.
 #
 #   bench/paginate_dos.sh [ROUNDS]        (default 7 rounds)
 #
-# Environment: CYCLES (DOSBox's fixed cycles per millisecond; default 20000),
+# Environment: CYCLES (DOSBox's fixed cycles per millisecond; default 10000),
+# CORE (DOSBox's processor core; default normal),
 # BUILD_DOS (the DOS build folder; default build-dos, configured with the dos
 # preset and built when missing), BENCH_DIR (work folder; default
 # /tmp/paginate-dos-bench), MIB (listing size; default 1).
@@ -16,7 +19,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-7}
-cycles=${CYCLES:-20000}
+cycles=${CYCLES:-10000}
 build=${BUILD_DOS:-$root/build-dos}
 work=${BENCH_DIR:-/tmp/paginate-dos-bench}
 mib=${MIB:-1}
@@ -53,7 +56,7 @@ truncate -s $((mib * 1024 * 1024)) "$drive/LISTING.TXT"
     done
   done
 } >"$drive/BENCH.BAT"
-sed -e "s/^cycles=.*/cycles=fixed $cycles/" "$root/cmake/dosbox.conf" >"$work/dosbox.conf"
+sed -e "s/^cycles=.*/cycles=fixed $cycles/" -e "s/^core=.*/core=${CORE:-normal}/" "$root/cmake/dosbox.conf" >"$work/dosbox.conf"
 
 started=$(date +%s)
 HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \

@@ -33,8 +33,8 @@ tidy_one() {
 }
 export -f tidy_one
 export tidy_build
-if ! git ls-files -z 'platform/src/dos/*.cpp' 'tests/dos/*.cpp' | xargs -0 -r -P "$jobs" -I{} bash -c 'tidy_one "$1"' _ {}; then
+if ! git ls-files -z 'platform/src/dos/*.cpp' 'tests/dos/*.cpp' 'bench/dos/*.cpp' | xargs -0 -r -P "$jobs" -I{} bash -c 'tidy_one "$1"' _ {}; then
   echo "clang-tidy found faults in the DOS files (see above)" >&2
   exit 1
 fi
-echo "DOS programs built and tested in DOSBox; clang-tidy is clean on $(git ls-files 'platform/src/dos/*.cpp' 'tests/dos/*.cpp' | wc -l) DOS files"
+echo "DOS programs built and tested in DOSBox; clang-tidy is clean on $(git ls-files 'platform/src/dos/*.cpp' 'tests/dos/*.cpp' 'bench/dos/*.cpp' | wc -l) DOS files"
