@@ -35,7 +35,7 @@ c++ -O2 -std=c++20 -o "$work/listing_corpus" "$root/bench/listing_corpus.cpp"
 drive="$work/drive"
 rm -rf "$drive"
 mkdir -p "$drive" "$work/home"
-cp "$build/bin/PAGINATE.EXE" "$build/bin/STICK.EXE" "$build/bin/TICKS.EXE" "$drive/"
+cp "$build/bin/PAGINATE.EXE" "$build/bench/dos/STICK.EXE" "$build/bench/dos/TICKS.EXE" "$drive/"
 # The generator writes whole blocks of lines; the listing is cut to its size.
 "$work/listing_corpus" $((mib * 1024 * 1024)) >"$drive/LISTING.TXT"
 truncate -s $((mib * 1024 * 1024)) "$drive/LISTING.TXT"

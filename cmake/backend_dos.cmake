@@ -2,10 +2,14 @@
 # ELF file, and tests that run the executables in DOSBox.
 
 # The linked program goes to elf/<target>.elf; its executable, named as DOS
-# names it, to bin/<NAME>.EXE. STACK gives the program a stack of its own
-# size in bytes (8 KiB unless given). The build says how full both segments are.
+# names it, to bin/<NAME>.EXE, or to the folder DIRECTORY names. STACK gives
+# the program a stack of its own size in bytes (8 KiB unless given). The
+# build says how full both segments are.
 function(dos_executable target name)
-  cmake_parse_arguments(PARSE_ARGV 2 dos "" "STACK" "")
+  cmake_parse_arguments(PARSE_ARGV 2 dos "" "STACK;DIRECTORY" "")
+  if(NOT dos_DIRECTORY)
+    set(dos_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  endif()
   set_target_properties(${target} PROPERTIES
     SUFFIX .elf
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/elf
@@ -16,7 +20,7 @@ function(dos_executable target name)
   # The size comes first: the script reads it as it is read itself.
   target_link_options(${target} PRIVATE -Wl,--defsym,__stack_size=${dos_STACK}
     -Wl,-T,${PROJECT_SOURCE_DIR}/cmake/dos_small_model.ld)
-  set(image ${CMAKE_BINARY_DIR}/bin/${name})
+  set(image ${dos_DIRECTORY}/${name})
   add_custom_command(OUTPUT ${image}
     COMMAND ${PROJECT_SOURCE_DIR}/cmake/dos_image.sh ${CMAKE_OBJCOPY} ${CMAKE_NM} $<TARGET_FILE:${target}> ${image}
     DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/dos_image.sh

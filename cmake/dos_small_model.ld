@@ -90,9 +90,25 @@ SECTIONS
   ASSERT(__arena_end >= __arena_start + __arena_minimum,
          "data, arena and stack over 64 KiB: they must fit one segment")
 
+  /* Debugging information stays in the ELF file; objcopy leaves it out. */
+  .debug_abbrev 0 : { *(.debug_abbrev) }
+  .debug_aranges 0 : { *(.debug_aranges) }
+  .debug_frame 0 : { *(.debug_frame) }
+  .debug_info 0 : { *(.debug_info) }
+  .debug_line 0 : { *(.debug_line) }
+  .debug_line_str 0 : { *(.debug_line_str) }
+  .debug_loc 0 : { *(.debug_loc) }
+  .debug_loclists 0 : { *(.debug_loclists) }
+  .debug_ranges 0 : { *(.debug_ranges) }
+  .debug_rnglists 0 : { *(.debug_rnglists) }
+  .debug_str 0 : { *(.debug_str) }
+  .debug_macro 0 : { *(.debug_macro) }
+
+  /* Every other section is named above; the build refuses one that is not
+   * (--orphan-handling=error), so nothing lands outside the two segments. */
   /DISCARD/ :
   {
     *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.gnu.hash) *(.dynsym) *(.dynstr)
-    *(.got .got.plt .plt .rel.* .rela.*)
+    *(.got .got.plt .igot.plt .plt .iplt .rel.* .rela.*)
   }
 }

@@ -9,8 +9,8 @@
 # inside quoted (a quote inside as \"); at most 126 bytes in all.
 #
 # DOSBox's shell cannot redirect standard error nor keep an exit code, so
-# LAUNCH.EXE (built with the programs, found beside PROGRAM.EXE unless
-# DOS_LAUNCHER names it) starts the program with its streams on files and
+# LAUNCH.EXE (built with the tests: DOS_LAUNCHER names it, otherwise it is
+# looked for beside PROGRAM.EXE) starts the program with its streams on files and
 # writes down its exit code. DOSBox runs headless, with a configuration and
 # a home folder of its own (nothing of the user's is read or written), and
 # under a time limit (DOSBOX_TIMEOUT seconds, 60 unless set): an invalid

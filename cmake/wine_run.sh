@@ -6,14 +6,16 @@
 # and the configure step readies the prefix and its server ahead of the build:
 #   wine_run.sh --boot
 #
+# This script is the one place that sets Wine up, for a developer's ctest and
+# for CI alike (.ci/checks.d/50-windows.sh gives it a prefix of its own).
+#
 # The first program of a Wine server's life starts Wine's background
 # services, which keep the standard streams they inherited; ctest then waits
 # on that test's pipe for ever. So whoever finds no server running starts a
 # persistent one and boots the prefix with every stream on /dev/null, under
-# a lock, before any program runs. A caller that set WINEPREFIX and its
-# server up itself keeps both; without one the prefix lies in the user's
-# cache folder, and the server started here ends five minutes after its last
-# program.
+# a lock, before any program runs. The server ends five minutes after its
+# last program. Without a WINEPREFIX set by the caller the prefix lies in the
+# user's cache folder.
 set -euo pipefail
 
 export WINEPREFIX="${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/surveyor-tools/wine}"
@@ -21,6 +23,9 @@ export WINEPREFIX="${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/surveyor-tools/
 # dialogs or dumps and no menu entries written under $HOME.
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe,winemenubuilder.exe=d}"
+# The tests expect the code pages 1252 and 437, which Wine takes from this
+# locale.
+export LC_ALL=C.UTF-8
 
 mkdir -p "$WINEPREFIX"
 

@@ -7,7 +7,8 @@
 #
 #   fuzz/run_all.sh SECONDS [NAME...]    (default: every target)
 #
-# FUZZ_BUILD_DIR picks the build directory (default build-fuzz).
+# FUZZ_BUILD_DIR picks the build directory (default build-fuzz, the fuzz
+# preset's).
 set -euo pipefail
 
 if (($# < 1)) || ! [[ $1 =~ ^[0-9]+$ ]]; then
@@ -33,8 +34,8 @@ if ((${#names[@]} == 0)); then
   exit 1
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DFUZZ=ON -DBUILD_TESTING=OFF \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The configuration is the fuzz preset's (CMakePresets.json), in $build.
+(cd "$root" && cmake --preset fuzz -B "$build" >/dev/null)
 cmake --build "$build" --target "${names[@]/%/_fuzz}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}

@@ -225,8 +225,8 @@ private:
     }
   }
 
-  // Step 1 of the character step, for every byte: a full page makes the next
-  // byte written begin the next one.
+  // The page check, the first thing every byte gets: a full page makes the
+  // next byte written begin the next one.
   void check_page_full() {
     if (page_lines_ >= kPageLines) {
       break_pending_ = true;

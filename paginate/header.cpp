@@ -16,11 +16,12 @@ constexpr std::string_view kMonthNames = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
 // A line feed, carriage return or form feed in the file name or the
 // description would add a line (or a page) to every page header, so the page
-// would outgrow its 63 lines; each shows as a space instead.
+// would outgrow its 63 lines, and a 0x1A would end the output there for every
+// reader that takes it as the end of a text file; each shows as a space instead.
 std::string one_line(std::string_view text) {
   std::string result(text);
   for (char& c : result) {
-    if (c == '\n' || c == '\r' || c == '\f') {
+    if (c == '\n' || c == '\r' || c == '\f' || c == '\x1A') {
       c = ' ';
     }
   }
@@ -82,11 +83,12 @@ PageHeader::PageHeader(int object_code, std::string_view file_name, std::string_
                        platform::DosDate date, const platform::PathStyle& system) {
   std::string title(kTitleStart);
   title += type_word(object_code);
-  indent_ = static_cast<int>(title.size()) + 2;
+  // The description lines up under the path.
+  const int indent = static_cast<int>(title.size()) + 2;
 
-  path_text_ = one_line(normalised_path(file_name, system));
-  auto width = static_cast<std::size_t>(kTitleAndPathWidth - indent_);
-  std::string_view shown = shown_path(path_text_, width);
+  const std::string path = one_line(normalised_path(file_name, system));
+  auto width = static_cast<std::size_t>(kTitleAndPathWidth - indent);
+  std::string_view shown = shown_path(path, width);
 
   line_start_ = title;
   line_start_ += ": ";
@@ -98,8 +100,8 @@ PageHeader::PageHeader(int object_code, std::string_view file_name, std::string_
 
   if (!description.empty()) {
     // The description is cut where its line would pass the page's width.
-    auto room = static_cast<std::size_t>(kLineWidth - indent_);
-    description_line_.assign(static_cast<std::size_t>(indent_), ' ');
+    auto room = static_cast<std::size_t>(kLineWidth - indent);
+    description_line_.assign(static_cast<std::size_t>(indent), ' ');
     description_line_ += one_line(description.substr(0, std::min(description.size(), room)));
     description_line_ += '\n';
   }

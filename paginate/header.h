@@ -35,12 +35,7 @@ public:
   // when there is one, and the empty line.
   int line_count() const { return description_line_.empty() ? 2 : 3; }
 
-  int indent() const { return indent_; }
-  const std::string& path_text() const { return path_text_; }
-
 private:
-  int indent_;
-  std::string path_text_;
   std::string line_start_; // the header line up to and including " Page:"
   std::string description_line_;
 };

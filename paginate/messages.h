@@ -20,6 +20,7 @@ inline constexpr std::string_view kInvalidObjectCode = "ERROR! Invalid Object co
 inline constexpr std::string_view kCannotOpenInput = "ERROR! Cannot open input file!\n";
 inline constexpr std::string_view kCannotReadInput = "ERROR! Cannot read input file!\n";
 inline constexpr std::string_view kCannotWriteOutput = "ERROR! Cannot write output!\n";
+inline constexpr std::string_view kOutputIsInput = "ERROR! Output file is the input file!\n";
 // Memory ran out, at the start or while the pages were made.
 inline constexpr std::string_view kOutOfMemory = "ERROR! Not enough memory!\n";
 // The one message without a line end.

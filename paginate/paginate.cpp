@@ -6,6 +6,7 @@
 #include "object_codes.h"
 #include "platform/decimal.h"
 
+#include <optional>
 #include <string_view>
 
 namespace paginate {
@@ -15,15 +16,11 @@ namespace {
 using platform::fail;
 
 // An encrypted script begins with a byte below 10 or above 127; a plain one
-// with a letter, a digit, a space or an empty line. The byte read for the
-// test goes back to the input.
+// with a letter, a digit, a space or an empty line. The byte looked at stays
+// in the input.
 bool looks_encrypted(platform::TextReader& input) {
-  int c = input.get();
-  if (c == platform::TextReader::kEnd) {
-    return false;
-  }
-  input.unget(c);
-  return c < 10 || c > 127;
+  int c = input.peek();
+  return c != platform::TextReader::kEnd && (c < 10 || c > 127);
 }
 
 } // namespace
@@ -45,6 +42,11 @@ int run(const platform::Arguments& arguments, platform::Io& io) {
   if (!file) {
     return fail(io, kCannotOpenInput);
   }
+  // Pages written into the file they are read from would be read again, and
+  // their pages again, until the disk is full.
+  if (std::optional<platform::FileId> output = io.fs.standard_output_file(); output && *output == file->id()) {
+    return fail(io, kOutputIsInput);
+  }
   std::string_view description = arguments.size() == 3 ? std::string_view(arguments[2]) : std::string_view();
 
   platform::TextReader input(*file);
@@ -59,12 +61,13 @@ int run(const platform::Arguments& arguments, platform::Io& io) {
   paginate_text(input, header, numbers_lines(object_code), io.out);
 
   // Pages cut short by a read error are not a result, and neither are pages
-  // that never reached the output.
+  // that never reached the output: a file system may tell only at the close
+  // that it could not keep them.
   if (input.failed()) {
     io.out.flush();
     return fail(io, kCannotReadInput);
   }
-  if (!io.out.flush()) {
+  if (!io.out.close()) {
     return fail(io, kCannotWriteOutput);
   }
   return platform::kExitSuccess;

@@ -51,7 +51,9 @@ int run(const platform::Arguments& arguments, platform::Io& io, platform::Screen
       break;
     }
   }
-  if (!io.out.flush()) {
+  // A file system may tell only at the close that it could not keep the
+  // blocks.
+  if (!io.out.close()) {
     return platform::fail(io, kCannotWriteOutput);
   }
   return platform::kExitSuccess;

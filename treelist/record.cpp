@@ -34,7 +34,11 @@ void write_quoted(platform::TextWriter& out, std::string_view text, Case change)
     }
     // A line feed in a name is part of the field: written as CR LF, it would
     // read back as a name holding a CR that the file's name does not have.
-    if (c == '\n') {
+    // A 0x1A would end the listing there for every reader that takes it as
+    // the end of a text file, so it goes out as a space.
+    if (c == '\x1A') {
+      out.put(' ');
+    } else if (c == '\n') {
       out.put_unconverted(c);
     } else {
       out.put(c);

@@ -11,7 +11,6 @@ namespace {
 
 using platform::Directory;
 using platform::DirectoryOpening;
-using platform::EntryDetail;
 using platform::FindEntry;
 using platform::OpenFailure;
 using platform::SearchStep;
@@ -19,24 +18,26 @@ using platform::SearchStep;
 // A depth-first walk kept as a stack of levels rather than as recursion, so
 // that a level costs a few dozen bytes and its open directory, and so that
 // the directories of the outer levels can be closed when descriptors run
-// short and opened again when the walk comes back to them. Each directory is
-// read twice, for its files and then for its subdirectories, each entered as
-// it is found: the walk holds no list of names, so its memory grows with the
-// depth of the tree only and a directory of any width is walked.
+// short and opened again when the walk comes back to them. One read of a
+// directory lists its files and keeps the names of the subdirectories to
+// enter, as many as a batch of bounded size holds; a directory with more is
+// read again for the next batch, from after the names it gave. So the walk's
+// memory grows with the depth of the tree only, and a directory of any width
+// is walked.
 class Walker {
 public:
-  Walker(const Listing& listing, platform::TextWriter& out, std::size_t path_limit, char separator)
-      : listing_(listing), out_(out), path_limit_(path_limit), separator_(separator) {}
+  Walker(platform::FileSystem& fs, const Listing& listing, platform::TextWriter& out, const platform::PathStyle& style)
+      : fs_(fs), listing_(listing), out_(out), path_limit_(style.limits.path), separator_(style.separator),
+        batch_room_(kBatchNames * (longest_name(style.limits) + 1)) {}
 
   WalkOutcome walk_root(std::unique_ptr<Directory> root) {
-    levels_.push_back(Level{std::move(root), 0, 0});
-    if (WalkOutcome outcome = list_files(*levels_.back().directory); outcome != WalkOutcome::kComplete) {
+    levels_.emplace_back(std::move(root), 0);
+    if (WalkOutcome outcome = list_level_files(); outcome != WalkOutcome::kComplete) {
       return outcome;
     }
     if (listing_.mode == Mode::kRootOnly) {
       return WalkOutcome::kComplete;
     }
-    levels_.back().directory->rewind();
     while (!levels_.empty()) {
       if (WalkOutcome outcome = step(); outcome != WalkOutcome::kComplete) {
         return outcome;
@@ -50,19 +51,61 @@ public:
 
 private:
   struct Level {
+    Level(std::unique_ptr<Directory> opened, std::size_t length)
+        : directory(std::move(opened)), relative_length(length) {}
+
     std::unique_ptr<Directory> directory; // null while closed to spare a descriptor
     std::size_t relative_length;          // of relative_ while at this level
-    std::size_t entered;                  // subdirectories its second read has passed
+    std::size_t scanned = 0;              // subdirectories to enter whose names it has taken
+    bool read_through = false;            // none is left beyond them
+    std::string batch;                    // the names not taken in before, each ended by a NUL
+    std::size_t next_name = 0;            // the next of them to enter
   };
+
+  // Names a batch has room for: the longest that the system allows, or
+  // that any system here allows where it states no limit.
+  static constexpr std::size_t kBatchNames = 16;
+  static constexpr std::size_t kLongestHostName = 255;
+  static std::size_t longest_name(const platform::PathLimits& limits) {
+    if (limits.name == platform::kNoLimit || limits.extension == platform::kNoLimit) {
+      return kLongestHostName;
+    }
+    return limits.name + limits.extension;
+  }
 
   // The length of the path of `name` in the directory being walked.
   std::size_t path_length(std::string_view name) const { return listing_.root.size() + relative_.size() + name.size(); }
 
-  // The first read of a directory: its own files.
-  WalkOutcome list_files(Directory& directory) {
+  // Whether one more name of any length fits the level's batch.
+  bool has_room(const Level& level) const { return level.batch.size() + batch_room_ / kBatchNames <= batch_room_; }
+
+  void take_name(Level& level) const {
+    ++level.scanned;
+    level.batch += entry_.name;
+    level.batch += '\0';
+  }
+
+  // The one read of the top level's directory: its own files, and the first
+  // batch of its subdirectories to enter.
+  WalkOutcome list_level_files() {
+    Level& level = levels_.back();
+    bool more = false;
     SearchStep found = SearchStep::kEnd;
-    while ((found = directory.next(platform::kAttrAll, EntryDetail::kFullForFiles, entry_)) == SearchStep::kFound) {
-      if ((entry_.attributes & platform::kAttrDirectory) != 0 || entry_.id == listing_.output) {
+    while ((found = level.directory->next(platform::kAttrAll, entry_)) == SearchStep::kFound) {
+      if ((entry_.attributes & platform::kAttrDirectory) != 0) {
+        // Hidden and system directories and links to directories carry bits
+        // that keep them out; they are not entered.
+        if (listing_.mode == Mode::kWholeTree &&
+            platform::attributes_match(entry_.attributes, platform::kAttrDirectory)) {
+          if (has_room(level) && !more) {
+            take_name(level);
+          } else {
+            more = true;
+          }
+        }
+        continue;
+      }
+      if (entry_.id == listing_.output) {
         continue;
       }
       if (path_length(entry_.name) > path_limit_) {
@@ -73,16 +116,18 @@ private:
         return WalkOutcome::kWriteFailed;
       }
     }
-    return found == SearchStep::kError ? WalkOutcome::kReadFailed : WalkOutcome::kComplete;
+    if (found == SearchStep::kError) {
+      return WalkOutcome::kReadFailed;
+    }
+    level.read_through = !more;
+    return WalkOutcome::kComplete;
   }
 
-  // The second read goes on to the next subdirectory to enter. Hidden and
-  // system directories and links to directories carry bits that the mask
-  // keeps out; files that the mask lets through are passed over.
+  // A read goes on to the next subdirectory to enter; files, which the mask
+  // lets through, are passed over.
   SearchStep next_subdirectory(Directory& directory) {
     SearchStep found = SearchStep::kEnd;
-    while ((found = directory.next(platform::kAttrDirectory, EntryDetail::kNameAndAttributes, entry_)) ==
-           SearchStep::kFound) {
+    while ((found = directory.next(platform::kAttrDirectory, entry_)) == SearchStep::kFound) {
       if ((entry_.attributes & platform::kAttrDirectory) != 0) {
         break;
       }
@@ -97,44 +142,119 @@ private:
     }
   }
 
-  // Enters the top level's next subdirectory, or leaves the level when none is left.
-  WalkOutcome step() {
+  // The next batch of the top level's subdirectories, from a new read of its
+  // directory that passes over the names it gave before.
+  WalkOutcome fill_batch() {
+    std::size_t top = levels_.size() - 1;
+    if (WalkOutcome outcome = read_again(top); outcome != WalkOutcome::kComplete) {
+      return outcome;
+    }
+    Level& level = levels_[top];
+    level.batch.clear();
+    level.next_name = 0;
+    if (level.directory == nullptr) {
+      level.read_through = true; // gone since: nothing more to enter there
+      return WalkOutcome::kComplete;
+    }
+    while (has_room(level)) {
+      SearchStep found = next_subdirectory(*level.directory);
+      if (found == SearchStep::kError) {
+        return WalkOutcome::kReadFailed;
+      }
+      if (found == SearchStep::kEnd) {
+        level.read_through = true;
+        break;
+      }
+      take_name(level);
+    }
+    return WalkOutcome::kComplete;
+  }
+
+  // Opens level `top`'s directory anew, past the subdirectories it gave:
+  // the search root by its path (closing the one open first if that is what
+  // it takes), any other level by name from the levels above.
+  WalkOutcome read_again(std::size_t top) {
+    if (top != 0) {
+      levels_[top].directory.reset();
+      return reopen_top();
+    }
+    DirectoryOpening again = fs_.open_directory(std::string(listing_.root));
+    if (again.failure == OpenFailure::kExhausted) {
+      levels_[0].directory.reset();
+      again = fs_.open_directory(std::string(listing_.root));
+    }
+    if (again.directory == nullptr) {
+      return again.failure == OpenFailure::kExhausted ? WalkOutcome::kTooDeep
+             : again.failure == OpenFailure::kBroken  ? WalkOutcome::kReadFailed
+                                                      : WalkOutcome::kComplete;
+    }
+    levels_[0].directory = std::move(again.directory);
+    return pass_over_taken(levels_[0]);
+  }
+
+  // Reads past the subdirectories whose names the level took before, where
+  // a later batch is still to come from this read.
+  WalkOutcome pass_over_taken(Level& level) {
+    if (level.read_through) {
+      return WalkOutcome::kComplete;
+    }
+    for (std::size_t passed = 0; passed < level.scanned; ++passed) {
+      SearchStep found = next_subdirectory(*level.directory);
+      if (found == SearchStep::kError) {
+        return WalkOutcome::kReadFailed;
+      }
+      if (found == SearchStep::kEnd) {
+        break;
+      }
+    }
+    return WalkOutcome::kComplete;
+  }
+
+  // Opens the top level's directory again when it was closed; false when it
+  // has gone since, and with it everything more to list there.
+  WalkOutcome reach_top(bool& gone) {
+    gone = false;
     if (levels_.back().directory == nullptr) {
       if (WalkOutcome outcome = reopen_top(); outcome != WalkOutcome::kComplete) {
         return outcome;
       }
-      if (levels_.back().directory == nullptr) {
-        leave_level(); // gone since: nothing more to list here
+      gone = levels_.back().directory == nullptr;
+    }
+    return WalkOutcome::kComplete;
+  }
+
+  // Enters the top level's next subdirectory, or leaves the level when none is left.
+  WalkOutcome step() {
+    bool gone = false;
+    if (levels_.back().next_name == levels_.back().batch.size()) {
+      if (levels_.back().read_through) {
+        leave_level();
         return WalkOutcome::kComplete;
       }
+      // An empty batch ends the level at the next step.
+      return fill_batch();
     }
-    std::size_t index = levels_.size() - 1;
-    SearchStep found = next_subdirectory(*levels_[index].directory);
-    if (found == SearchStep::kError) {
-      return WalkOutcome::kReadFailed;
-    }
-    if (found == SearchStep::kEnd) {
-      leave_level();
-      return WalkOutcome::kComplete;
-    }
-    ++levels_[index].entered;
-    std::string name = entry_.name;
+    Level& top = levels_.back();
+    std::string name(top.batch.c_str() + top.next_name);
+    top.next_name += name.size() + 1;
     if (path_length(name) > path_limit_) {
       return WalkOutcome::kPathTooLong;
     }
+    if (WalkOutcome outcome = reach_top(gone); outcome != WalkOutcome::kComplete || gone) {
+      if (gone) {
+        leave_level();
+      }
+      return outcome;
+    }
+    std::size_t index = levels_.size() - 1;
     DirectoryOpening opening = open_below(*levels_[index].directory, index, name);
     if (opening.directory == nullptr) {
       return failure_outcome(opening.failure, name);
     }
     relative_ += name;
     relative_ += separator_;
-    levels_.push_back(Level{std::move(opening.directory), relative_.size(), 0});
-    Directory& entered = *levels_.back().directory;
-    if (WalkOutcome outcome = list_files(entered); outcome != WalkOutcome::kComplete) {
-      return outcome;
-    }
-    entered.rewind();
-    return WalkOutcome::kComplete;
+    levels_.emplace_back(std::move(opening.directory), relative_.size());
+    return list_level_files();
   }
 
   // What a subdirectory that would not open means for the walk.
@@ -178,8 +298,8 @@ private:
   }
 
   // Opens the top level's directory again, name by name from the nearest
-  // level that is still open, and reads past the subdirectories it had
-  // entered; leaves it null when the directory has gone.
+  // level that is still open, and reads past the subdirectories whose names
+  // it took; leaves it null when the directory has gone.
   WalkOutcome reopen_top() {
     std::size_t top = levels_.size() - 1;
     std::size_t open = top;
@@ -203,23 +323,16 @@ private:
       }
       reached = std::move(opening.directory);
     }
-    for (std::size_t passed = 0; passed < levels_[top].entered; ++passed) {
-      SearchStep found = next_subdirectory(*reached);
-      if (found == SearchStep::kError) {
-        return WalkOutcome::kReadFailed;
-      }
-      if (found == SearchStep::kEnd) {
-        break;
-      }
-    }
     levels_[top].directory = std::move(reached);
-    return WalkOutcome::kComplete;
+    return pass_over_taken(levels_[top]);
   }
 
+  platform::FileSystem& fs_;
   const Listing& listing_;
   platform::TextWriter& out_;
   std::size_t path_limit_;
   char separator_;
+  std::size_t batch_room_; // the bytes of names a level holds at most
   std::vector<Level> levels_;
   std::string relative_; // below the search root, ending in a separator; grows and shrinks with the descent
   FindEntry entry_;      // one entry serves every level: a level is done with it before it descends
@@ -237,7 +350,7 @@ WalkResult walk(platform::FileSystem& fs, const Listing& listing, platform::Text
   if (root.directory == nullptr) {
     return {root.failure == OpenFailure::kExhausted ? WalkOutcome::kTooDeep : WalkOutcome::kRootUnreadable, {}};
   }
-  Walker walker(listing, out, style.limits.path, style.separator);
+  Walker walker(fs, listing, out, style);
   WalkOutcome outcome = walker.walk_root(std::move(root.directory));
   return {outcome, outcome == WalkOutcome::kReadFailed ? walker.failed_directory() : std::string()};
 }

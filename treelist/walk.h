@@ -36,9 +36,9 @@ struct WalkResult {
 // order the file system gives them, then each subdirectory's whole subtree.
 // Directories, and in the whole-tree mode hidden directories and links to
 // directories, are not listed; the two kinds are not entered. Memory grows
-// with the depth of the tree only: each level holds its open directory and a
-// few dozen bytes, and a directory's subdirectories are entered as a second
-// read of it finds them, so a directory of any width is walked.
+// with the depth of the tree only: each level holds its open directory and
+// at most a batch of its subdirectories' names, and a directory with more is
+// read again for each further batch, so a directory of any width is walked.
 WalkResult walk(platform::FileSystem& fs, const Listing& listing, platform::TextWriter& out);
 
 } // namespace treelist

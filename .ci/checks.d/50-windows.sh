@@ -8,14 +8,12 @@ bash .ci/checks.d/lib/ensure_packages.sh cmake ninja-build libgtest-dev clang cl
 bash .ci/checks.d/lib/ensure_packages.sh --no-install-recommends wine wine64 g++-mingw-w64-x86-64-posix
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/windows-check.XXXXXX")
+# The prefix and Wine's socket folder are this run's own; everything else
+# about Wine (its environment, the start of its server and the prefix's
+# boot, which the configure step asks for) is cmake/wine_run.sh's.
 export WINEPREFIX="$work/prefix"
 export TMPDIR="$work/tmp"
 mkdir -p "$WINEPREFIX" "$TMPDIR"
-# No hints on standard error, no .NET or HTML installers, no crash dialog or
-# dump on standard output, nothing written under $HOME; code pages 1252 and 437.
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe,winemenubuilder.exe=d"
-export LC_ALL=C.UTF-8
 
 finish() {
   local status=$?
@@ -29,21 +27,15 @@ trap finish EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Wine's services keep the streams of whoever starts them first: a
-# persistent server and the prefix are started here with every stream on
-# /dev/null, so no test's pipe is held open after the test ends.
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot -i </dev/null >/dev/null 2>&1
-
-build=build-win
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DWARNINGS_AS_ERRORS=ON
+build=build-win # the windows preset's
+cmake --preset windows -DWARNINGS_AS_ERRORS=ON
 jobs=${CI_JOBS:-$(nproc)}
-cmake --build "$build" -j "$jobs"
+cmake --build --preset windows -j "$jobs"
 # A test that hangs under Wine fails after five minutes instead of holding CI.
-ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
+ctest --preset windows --timeout 300 -j "$jobs"
 # The package a Windows user copies: built, unpacked and each program run
 # once under Wine from the unpacked folder.
-cmake --build "$build" --target package
+cmake --build --preset windows --target package
 bash .ci/checks.d/lib/check_zip_package.sh "$build"/surveyor-companion-*-win64.zip \
   "paginate.exe treelist.exe scrnsnap.exe" "$PWD/cmake/wine_run.sh"
 # Starts that Wine's loader gave up on at once and cmake/wine_run.sh repeated.
@@ -56,18 +48,9 @@ fi
 # compile commands of that build and clang aimed at the same target and
 # the cross compiler's C++ library.
 cxx_headers=$(echo /usr/lib/gcc/x86_64-w64-mingw32/*-posix/include/c++)
-export build cxx_headers
-tidy_one() {
-  local output
-  if ! output=$(clang-tidy -p "$build" --quiet --extra-arg=--target=x86_64-w64-mingw32 \
-    "--extra-arg=-isystem$cxx_headers" "--extra-arg=-isystem$cxx_headers/x86_64-w64-mingw32" "$1" 2>&1); then
-    printf '%s\n' "$output" | grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$'
-    return 1
-  fi
-}
-export -f tidy_one
-if ! git ls-files -z '*win32*.cpp' | xargs -0 -r -P "$jobs" -I{} bash -c 'tidy_one "$1"' _ {}; then
+if ! CI_JOBS=$jobs bash .ci/checks.d/lib/tidy_files.sh "$build" --extra-arg=--target=x86_64-w64-mingw32 \
+  "--extra-arg=-isystem$cxx_headers" "--extra-arg=-isystem$cxx_headers/x86_64-w64-mingw32" -- '*win32*.cpp'; then
   echo "clang-tidy found faults in the Windows files (see above)" >&2
   exit 1
 fi
-echo "Windows programs built and tested under Wine; clang-tidy is clean on $(git ls-files '*win32*.cpp' | wc -l) Windows files"
+echo "Windows programs built and tested under Wine"

@@ -13,9 +13,9 @@ jobs=${CI_JOBS:-$(nproc)}
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
 # The package a DOS user copies: built, unpacked and each program run once in
-# DOSBox from the unpacked folder (the launcher is the build's).
+# DOSBox from the unpacked folder (the launcher is the tests').
 cmake --build "$build" --target package
-DOS_LAUNCHER="$PWD/$build/bin/LAUNCH.EXE" bash .ci/checks.d/lib/check_zip_package.sh \
+DOS_LAUNCHER="$PWD/$build/tests/dos/LAUNCH.EXE" bash .ci/checks.d/lib/check_zip_package.sh \
   "$build"/surveyor-companion-*-dos.zip "PAGINATE.EXE TREELIST.EXE SCRNSNAP.EXE" "$PWD/cmake/dosbox_run.sh"
 
 # clang takes the target (-m16) but not the stack and loop flags of g++ that
@@ -24,17 +24,8 @@ tidy_build="$build/tidy"
 mkdir -p "$tidy_build"
 sed -e 's/ -mpreferred-stack-boundary=[0-9]*//g' -e 's/ -mincoming-stack-boundary=[0-9]*//g' \
   -e 's/ -fno-tree-loop-distribute-patterns//g' "$build/compile_commands.json" >"$tidy_build/compile_commands.json"
-tidy_one() {
-  local output
-  if ! output=$(clang-tidy -p "$tidy_build" --quiet "$1" 2>&1); then
-    printf '%s\n' "$output" | grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$'
-    return 1
-  fi
-}
-export -f tidy_one
-export tidy_build
-if ! git ls-files -z 'platform/src/dos/*.cpp' 'tests/dos/*.cpp' 'bench/dos/*.cpp' | xargs -0 -r -P "$jobs" -I{} bash -c 'tidy_one "$1"' _ {}; then
+if ! bash .ci/checks.d/lib/tidy_files.sh "$tidy_build" -- 'platform/src/dos/*.cpp' 'tests/dos/*.cpp' 'bench/dos/*.cpp'; then
   echo "clang-tidy found faults in the DOS files (see above)" >&2
   exit 1
 fi
-echo "DOS programs built and tested in DOSBox; clang-tidy is clean on $(git ls-files 'platform/src/dos/*.cpp' 'tests/dos/*.cpp' 'bench/dos/*.cpp' | wc -l) DOS files"
+echo "DOS programs built and tested in DOSBox"

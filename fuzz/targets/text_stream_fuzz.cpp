@@ -46,33 +46,32 @@ private:
   std::size_t step_ = 0;
 };
 
-// Reads to the end with get, read_run and unget mixed as the pattern says.
+// Reads to the end by runs, with a peek (or two) before a run where the
+// pattern says; a peek must show the run's first byte and take nothing.
 std::string read_all(TextReader& reader, Pattern& pattern) {
   std::string result;
   while (true) {
     unsigned step = pattern.next();
-    if (step == 1) {
-      std::string_view run = reader.read_run();
-      if (run.empty()) {
-        break;
+    int peeked = TextReader::kEnd;
+    if (step != 1) {
+      peeked = reader.peek();
+      FUZZ_CHECK(peeked >= TextReader::kEnd && peeked <= 0xFF);
+      if (step == 2) {
+        FUZZ_CHECK(reader.peek() == peeked);
       }
-      FUZZ_CHECK(run.find('\r') == std::string_view::npos);
-      result += run;
-      continue;
     }
-    int c = reader.get();
-    if (step == 2 && c != TextReader::kEnd) {
-      reader.unget(c);
-      FUZZ_CHECK(reader.get() == c);
+    std::string_view run = reader.read_run();
+    if (step != 1) {
+      FUZZ_CHECK(run.empty() ? peeked == TextReader::kEnd : peeked == static_cast<unsigned char>(run.front()));
     }
-    if (c == TextReader::kEnd) {
+    if (run.empty()) {
       break;
     }
-    FUZZ_CHECK(c >= 0 && c <= 0xFF);
-    result += static_cast<char>(c);
+    FUZZ_CHECK(run.find('\r') == std::string_view::npos);
+    result += run;
   }
   // The end is for good.
-  FUZZ_CHECK(reader.get() == TextReader::kEnd);
+  FUZZ_CHECK(reader.peek() == TextReader::kEnd);
   FUZZ_CHECK(reader.read_run().empty());
   return result;
 }
@@ -87,8 +86,8 @@ void check_reader(const std::string& bytes, std::size_t buffer_size, std::size_t
 
   MemorySource by_byte(bytes, chunk, fail_after);
   TextReader plain(by_byte, buffer_size);
-  Pattern only_get(std::string(1, '\0'));
-  FUZZ_CHECK(read_all(plain, only_get) == expected);
+  Pattern always_peek(std::string(1, '\0'));
+  FUZZ_CHECK(read_all(plain, always_peek) == expected);
   FUZZ_CHECK(plain.failed() == fails);
 
   MemorySource mixed_source(bytes, chunk, fail_after);

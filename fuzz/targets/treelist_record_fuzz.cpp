@@ -1,7 +1,8 @@
 // The listing record writer on arbitrary directories, names, dates and sizes.
 // Every record is read back with a plain CSV reader (quoted fields, doubled
 // quotes, line breaks inside quotes, CR LF at the end of a record) and must
-// give the fields that the record was made from.
+// give the fields that the record was made from, each 0x1A as a space. No
+// 0x1A may be written, since a text-mode reader would stop there.
 //
 // Input: date word (two bytes), size (eight bytes), then records of a
 // directory and a name (each a length byte and its bytes) to the end.
@@ -24,6 +25,17 @@ namespace {
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// A 0x1A in a name is written as a space, so that no reader of text files
+// stops at it; it reads back as one.
+std::string as_written(std::string text) {
+  for (char& c : text) {
+    if (c == '\x1A') {
+      c = ' ';
+    }
+  }
+  return text;
+}
+
 // The six fields a record of `directory` and `file_name` stands for.
 std::vector<std::string> fields_of(const std::string& directory, const std::string& file_name, platform::DosDate date,
                                    std::uint64_t size) {
@@ -39,7 +51,7 @@ std::vector<std::string> fields_of(const std::string& directory, const std::stri
   char text[64];
   std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month(), date.day(), date.year() - 1900);
   std::string size_text = std::to_string(size);
-  return {"", directory, name, extension, text, size_text};
+  return {"", as_written(directory), as_written(name), as_written(extension), text, size_text};
 }
 
 // Reads CSV records as RFC 4180 has them. Unquoted fields may not hold a
@@ -123,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(out.flush());
   }
 
+  FUZZ_CHECK(sink.data().find('\x1A') == std::string::npos);
   CsvReader reader(sink.data());
   std::vector<std::string> fields;
   for (const auto& record : expected) {

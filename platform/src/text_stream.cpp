@@ -36,28 +36,15 @@ bool TextReader::refill() {
 }
 
 std::string_view TextReader::read_run() {
-  if (pushed_ != kEnd) {
-    pushed_byte_ = static_cast<char>(pushed_);
-    pushed_ = kEnd;
-    return std::string_view(&pushed_byte_, 1);
+  if (!at_data()) {
+    return {};
   }
-  while (true) {
-    while (position_ < length_ && buffer_[position_] == '\r') {
-      ++position_;
-    }
-    if (position_ == length_) {
-      if (!refill()) {
-        return {};
-      }
-      continue;
-    }
-    const char* start = buffer_.get() + position_;
-    std::size_t available = length_ - position_;
-    const void* cr = std::memchr(start, '\r', available);
-    std::size_t size = cr == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(cr) - start);
-    position_ += size;
-    return std::string_view(start, size);
-  }
+  const char* start = buffer_.get() + position_;
+  std::size_t available = length_ - position_;
+  const void* cr = std::memchr(start, '\r', available);
+  std::size_t size = cr == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+  position_ += size;
+  return std::string_view(start, size);
 }
 
 TextWriter::TextWriter(ByteSink& sink, Buffering buffering, std::size_t buffer_size)

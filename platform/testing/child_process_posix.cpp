@@ -38,7 +38,7 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
 // Between fork and exec only calls that are safe there: everything the
 // child needs is built before the fork.
 [[noreturn]] void become_child(const ChildSetup& setup, char* const* argv, char* const* envp, const char* out_path,
-                               int err_fd) {
+                               int out_pipe, int err_fd) {
   if (setup.new_session || !setup.controlling_terminal.empty()) {
     ::setsid();
   }
@@ -50,7 +50,8 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
     ::close(terminal);
   }
   int in = ::open("/dev/null", O_RDONLY);
-  int out = ::open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int out = out_pipe >= 0 ? out_pipe
+                          : ::open(out_path, O_WRONLY | O_CREAT | (setup.append_output ? O_APPEND : O_TRUNC), 0644);
   if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err_fd, 2) < 0) {
     ::_exit(kChildNotStarted);
   }
@@ -79,9 +80,12 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
   limit(RLIMIT_FSIZE, setup.file_size_limit);
   limit(RLIMIT_NOFILE, setup.descriptor_limit);
   limit(RLIMIT_AS, setup.memory_limit);
-  // The signal is left to its default action, as a shell leaves it, and the
-  // alarm outlives the exec.
-  std::signal(SIGXFSZ, SIG_DFL);
+  // The signals are left to their default actions, as a shell leaves them,
+  // so that a program that needs another sets it itself; the alarm outlives
+  // the exec.
+  for (int number : {SIGXFSZ, SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
+    std::signal(number, SIG_DFL);
+  }
   ::alarm(setup.time_limit_seconds);
   ::execve(setup.program.c_str(), argv, envp);
   ::_exit(kChildNotStarted);
@@ -114,20 +118,36 @@ ChildOutcome run_child(const ChildSetup& setup) {
   ChildOutcome outcome;
   std::string out_path = setup.output_path.empty() ? temporary_file() : setup.output_path;
   int err_pipe[2];
-  if (out_path.empty() || ::pipe(err_pipe) != 0) {
+  int out_pipe[2] = {-1, -1};
+  if (out_path.empty() || ::pipe(err_pipe) != 0 || (setup.out_to_closed_pipe && ::pipe(out_pipe) != 0)) {
     outcome.exit_code = kChildNotStarted;
     outcome.failure = "no file for standard output, or no pipe for standard error";
     return outcome;
   }
+  // The readers are gone before the child starts.
+  if (setup.out_to_closed_pipe) {
+    ::close(out_pipe[0]);
+  }
+  if (setup.err_to_closed_pipe) {
+    ::close(err_pipe[0]);
+  }
   pid_t pid = ::fork();
   if (pid == 0) {
-    ::close(err_pipe[0]);
-    become_child(setup, argv.data(), envp.data(), out_path.c_str(), err_pipe[1]);
+    if (!setup.err_to_closed_pipe) {
+      ::close(err_pipe[0]);
+    }
+    become_child(setup, argv.data(), envp.data(), out_path.c_str(), out_pipe[1], err_pipe[1]);
   }
   ::close(err_pipe[1]);
+  if (out_pipe[1] >= 0) {
+    ::close(out_pipe[1]);
+  }
+  if (pid > 0 && setup.while_running) {
+    setup.while_running(static_cast<int>(pid));
+  }
   char block[4096];
   ssize_t count = 0;
-  while ((count = ::read(err_pipe[0], block, sizeof block)) != 0) {
+  while (!setup.err_to_closed_pipe && (count = ::read(err_pipe[0], block, sizeof block)) != 0) {
     if (count < 0 && errno != EINTR) {
       break;
     }
@@ -135,7 +155,9 @@ ChildOutcome run_child(const ChildSetup& setup) {
       outcome.err.append(block, static_cast<std::size_t>(count));
     }
   }
-  ::close(err_pipe[0]);
+  if (!setup.err_to_closed_pipe) {
+    ::close(err_pipe[0]);
+  }
   int status = 0;
   if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
     if (WIFEXITED(status)) {

@@ -127,7 +127,9 @@ ChildOutcome run_child(const ChildSetup& setup) {
   std::string err_path = temporary_file();
   {
     Handle in(inheritable("NUL", GENERIC_READ, OPEN_EXISTING));
-    Handle out(inheritable(out_path, GENERIC_WRITE, CREATE_ALWAYS));
+    // Appending is writing at the end only, as the shell's ">>" opens a file.
+    Handle out(setup.append_output ? inheritable(out_path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS)
+                                   : inheritable(out_path, GENERIC_WRITE, CREATE_ALWAYS));
     Handle err(inheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS));
     if (!in.valid() || !out.valid() || !err.valid()) {
       outcome.failure = "cannot open the standard streams of the child";

@@ -260,7 +260,7 @@ using Kind = MemoryTree::Kind;
 class MemoryInput final : public platform::InputFile {
 public:
   MemoryInput(std::shared_ptr<MemoryTree> tree, const Node& file)
-      : tree_(std::move(tree)), source_(file.data, 4096, file.fail_read_after), date_(file.date) {
+      : tree_(std::move(tree)), source_(file.data, 4096, file.fail_read_after), date_(file.date), id_(file.id) {
     ++tree_->open_count;
   }
   ~MemoryInput() override { --tree_->open_count; }
@@ -269,11 +269,13 @@ public:
 
   std::ptrdiff_t read(char* buffer, std::size_t size) override { return source_.read(buffer, size); }
   DosDate date() const override { return date_; }
+  FileId id() const override { return id_; }
 
 private:
   std::shared_ptr<MemoryTree> tree_;
   MemorySource source_;
   DosDate date_;
+  FileId id_;
 };
 
 // Holds its file's lock and a descriptor until it is closed or destroyed; a
@@ -367,9 +369,7 @@ public:
   MemoryDirectory(const MemoryDirectory&) = delete;
   MemoryDirectory& operator=(const MemoryDirectory&) = delete;
 
-  void rewind() override { position_ = 0; }
-
-  platform::SearchStep next(std::uint8_t mask, platform::EntryDetail detail, platform::FindEntry& entry) override {
+  platform::SearchStep next(std::uint8_t mask, platform::FindEntry& entry) override {
     while (position_ < directory_->children.size()) {
       const Node& node = *directory_->children[position_++];
       std::uint8_t attributes = tree_->attributes_of(node);
@@ -378,10 +378,9 @@ public:
       }
       entry.name = node.name;
       entry.attributes = attributes;
-      // The host fills the details only where a caller asks for them.
+      // The host fills a file's details, never a directory's.
       const Node* details = tree_->shown(node);
-      if (details == nullptr || detail == platform::EntryDetail::kNameAndAttributes ||
-          (attributes & platform::kAttrDirectory) != 0) {
+      if (details == nullptr || (attributes & platform::kAttrDirectory) != 0) {
         entry.size = 0;
         entry.date = DosDate{};
         entry.time = 0;
@@ -497,6 +496,10 @@ void MemoryFileSystem::set_path_limit(std::size_t limit) {
 void MemoryFileSystem::limit_descriptors(std::size_t count) { tree_->descriptor_limit = count; }
 void MemoryFileSystem::limit_output(std::size_t bytes) { tree_->output_room = bytes; }
 void MemoryFileSystem::fail_close() { tree_->fail_close = true; }
+
+void MemoryFileSystem::set_standard_output_file(std::optional<platform::FileId> id) { standard_output_ = id; }
+
+std::optional<platform::FileId> MemoryFileSystem::standard_output_file() { return standard_output_; }
 
 std::optional<std::string> MemoryFileSystem::contents(const std::string& path) const {
   const Node* file = tree_->find(path, true);

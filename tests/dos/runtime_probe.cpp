@@ -1,12 +1,13 @@
 // RUNTIME.EXE: the pieces of the DOS run time that the compiler calls on its
 // own, checked against known results where a wrong one would pass unseen:
-// 64-bit division and remainder, the memory functions on overlapping and
+// 64-bit division and remainder, 64-bit bit counts, the memory functions on overlapping and
 // odd-sized ranges, a static constructor, and a static destructor run by
 // the exit. Each check that fails writes its line; the destructor's line
 // comes last, after main has returned.
 
 #include "runtime.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -69,6 +70,17 @@ bool divisions_hold() {
   return all;
 }
 
+volatile std::uint64_t bit_values[] = {1, 0x80000000ULL, 0x100000000ULL, 0x8000000000000000ULL, 0x30ULL << 40};
+const int kTrailingZeros[] = {0, 31, 32, 63, 44};
+
+bool bit_counts_hold() {
+  bool all = true;
+  for (std::size_t i = 0; i < std::size(kTrailingZeros); ++i) {
+    all = all && std::countr_zero(static_cast<std::uint64_t>(bit_values[i])) == kTrailingZeros[i];
+  }
+  return all;
+}
+
 bool memory_functions_hold() {
   char text[32] = "0123456789abcdefghij";
   // Overlapping both ways, by odd amounts.
@@ -92,5 +104,6 @@ int main(int /*argc*/, char** /*argv*/) {
   say(at_exit.constructed ? "static constructor ran\r\n" : "static constructor missing\r\n");
   say(divisions_hold() ? "64-bit division holds\r\n" : "64-bit division wrong\r\n");
   say(memory_functions_hold() ? "memory functions hold\r\n" : "memory functions wrong\r\n");
+  say(bit_counts_hold() ? "64-bit bit counts hold\r\n" : "64-bit bit counts wrong\r\n");
   return 0;
 }

@@ -44,7 +44,7 @@ Output paginate_bytes(const std::string& input, bool numbered, const std::string
 
 // The page header of `page` as the engine must write it, the form feed before
 // it included from page 2 on.
-std::string H(int page, const std::string& description = "") {
+std::string header_of(int page, const std::string& description = "") {
   PageHeader header(1, "T.TXT", description, kDate);
   std::string text = page > 1 ? "\f" : "";
   text += header.line(static_cast<std::uint64_t>(page));
@@ -54,7 +54,7 @@ std::string H(int page, const std::string& description = "") {
 }
 
 // The same for the numbered twin, whose header differs only in the type word.
-std::string HN(int page) {
+std::string numbered_header_of(int page) {
   PageHeader header(11, "T.TXT", "", kDate);
   std::string text = page > 1 ? "\f" : "";
   text += header.line(static_cast<std::uint64_t>(page));
@@ -62,18 +62,18 @@ std::string HN(int page) {
   return text;
 }
 
-std::string N(int line) {
+std::string number_field(int line) {
   char field[16];
   std::snprintf(field, sizeof field, "%5d ", line);
   return field;
 }
 
-std::string S(std::size_t n, char c = ' ') { return std::string(n, c); }
+std::string repeated(std::size_t n, char c = ' ') { return std::string(n, c); }
 
 std::string numbered_lines(int first, int last) {
   std::string text;
   for (int i = first; i <= last; ++i) {
-    text += N(i) + "x\n";
+    text += number_field(i) + "x\n";
   }
   return text;
 }
@@ -106,31 +106,33 @@ TEST(Engine, PagesAndFormFeeds) {
     return text;
   };
   const Case cases[] = {
-      {"empty input: the header and one form feed", false, "", "", H(1) + "\f"},
-      {"0x1A first ends the data", false, "", "\x1a more", H(1) + "\f"},
-      {"CRs never reach the engine", false, "", "a\r\nb\r\n", H(1) + "a\nb\n\f"},
-      {"61 lines fill page 1 exactly", false, "", lines(61), H(1) + lines(61) + "\f"},
-      {"the 62nd line starts page 2", false, "", lines(62), H(1) + lines(61) + H(2) + line + "\f"},
-      {"with a description 60 lines fill a page", false, "About", lines(60), H(1, "About") + lines(60) + "\f"},
+      {"empty input: the header and one form feed", false, "", "", header_of(1) + "\f"},
+      {"0x1A first ends the data", false, "", "\x1a more", header_of(1) + "\f"},
+      {"CRs never reach the engine", false, "", "a\r\nb\r\n", header_of(1) + "a\nb\n\f"},
+      {"61 lines fill page 1 exactly", false, "", lines(61), header_of(1) + lines(61) + "\f"},
+      {"the 62nd line starts page 2", false, "", lines(62), header_of(1) + lines(61) + header_of(2) + line + "\f"},
+      {"with a description 60 lines fill a page", false, "About", lines(60), header_of(1, "About") + lines(60) + "\f"},
       {"with a description the 61st starts page 2", false, "About", lines(61),
-       H(1, "About") + lines(60) + H(2, "About") + line + "\f"},
-      {"a last line without its line feed", false, "", "abc", H(1) + "abc\f"},
-      {"form feed first: page 1 holds only its header", false, "", "\fabc\n", H(1) + H(2) + "abc\n\f"},
-      {"form feed last opens no empty page", false, "", "abc\n\f", H(1) + "abc\n\f"},
-      {"form feeds in a row make one break", false, "", "a\n\f\f\fb\n", H(1) + "a\n" + H(2) + "b\n\f"},
+       header_of(1, "About") + lines(60) + header_of(2, "About") + line + "\f"},
+      {"a last line without its line feed", false, "", "abc", header_of(1) + "abc\f"},
+      {"form feed first: page 1 holds only its header", false, "", "\fabc\n", header_of(1) + header_of(2) + "abc\n\f"},
+      {"form feed last opens no empty page", false, "", "abc\n\f", header_of(1) + "abc\n\f"},
+      {"form feeds in a row make one break", false, "", "a\n\f\f\fb\n", header_of(1) + "a\n" + header_of(2) + "b\n\f"},
       {"a form feed after a full page makes no second break", false, "", lines(61) + "\fz\n",
-       H(1) + lines(61) + H(2) + "z\n\f"},
+       header_of(1) + lines(61) + header_of(2) + "z\n\f"},
       {"form feed mid-line, numbered: same line number on the next page", true, "", "abc\fdef\n",
-       HN(1) + N(1) + "abc" + HN(2) + N(1) + "def\n\f"},
+       numbered_header_of(1) + number_field(1) + "abc" + numbered_header_of(2) + number_field(1) + "def\n\f"},
       // The text after a form feed begins its page at the start of a line.
       {"numbered: after 74 characters and a form feed the text goes behind the line number", true, "",
-       S(74, 'a') + "\fy", HN(1) + N(1) + S(74, 'a') + HN(2) + N(1) + "y\f"},
-      {"after 80 characters and a form feed the text begins at column 0", false, "", S(80, 'a') + "\fy",
-       H(1) + S(80, 'a') + H(2) + "y\f"},
-      {"a tab after a form feed gets the 8 spaces of a line start", false, "", S(30, 'a') + "\f\ty",
-       H(1) + S(30, 'a') + H(2) + S(8) + "y\f"},
-      {"numbered: a tab after a form feed puts the text at column 14", true, "", S(30, 'a') + "\f\ty",
-       HN(1) + N(1) + S(30, 'a') + HN(2) + N(1) + S(8) + "y\f"},
+       repeated(74, 'a') + "\fy",
+       numbered_header_of(1) + number_field(1) + repeated(74, 'a') + numbered_header_of(2) + number_field(1) + "y\f"},
+      {"after 80 characters and a form feed the text begins at column 0", false, "", repeated(80, 'a') + "\fy",
+       header_of(1) + repeated(80, 'a') + header_of(2) + "y\f"},
+      {"a tab after a form feed gets the 8 spaces of a line start", false, "", repeated(30, 'a') + "\f\ty",
+       header_of(1) + repeated(30, 'a') + header_of(2) + repeated(8) + "y\f"},
+      {"numbered: a tab after a form feed puts the text at column 14", true, "", repeated(30, 'a') + "\f\ty",
+       numbered_header_of(1) + number_field(1) + repeated(30, 'a') + numbered_header_of(2) + number_field(1) +
+           repeated(8) + "y\f"},
   };
   for (const auto& c : cases) {
     check(c);
@@ -139,27 +141,32 @@ TEST(Engine, PagesAndFormFeeds) {
 
 TEST(Engine, WrapAndTabs) {
   const Case cases[] = {
-      {"80 characters are one line", false, "", S(80, 'a') + "\n", H(1) + S(80, 'a') + "\n\f"},
-      {"the 81st character wraps to column 0", false, "", S(81, 'a') + "\nb", H(1) + S(80, 'a') + "\na\nb\f"},
-      {"numbered: the 75th character goes behind the indent", true, "", S(75, 'a') + "\nb\n",
-       HN(1) + N(1) + S(74, 'a') + "\n" + S(6) + "a\n" + N(2) + "b\n\f"},
-      {"numbered: an empty line is its number field", true, "", "\n\n", HN(1) + N(1) + "\n" + N(2) + "\n\f"},
-      {"numbered: a tab first reaches column 14", true, "", "\tx\n", HN(1) + N(1) + S(8) + "x\n\f"},
-      {"numbered: a tab at column 7 gives 7 spaces", true, "", "a\tx\n", HN(1) + N(1) + "a" + S(7) + "x\n\f"},
-      {"numbered: 74 characters then a tab", true, "", S(74, 'a') + "\tx",
-       HN(1) + N(1) + S(74, 'a') + "\n" + S(6) + S(2) + "x\f"},
-      {"numbered: 73 characters then a tab crosses the wrap", true, "", S(73, 'a') + "\tx",
-       HN(1) + N(1) + S(73, 'a') + " \n" + S(6) + S(6) + "x\f"},
-      {"a tab at column 72 fills the line; a line feed then adds no empty line", false, "", S(72, 'a') + "\t\nb",
-       H(1) + S(72, 'a') + S(8) + "\nb\f"},
-      {"a tab at column 79 fills the line; the next character wraps", false, "", S(79, 'a') + "\tx",
-       H(1) + S(79, 'a') + " \nx\f"},
-      {"a tab after a full line gets 8 spaces on the continuation", false, "", S(80, 'a') + "\tx",
-       H(1) + S(80, 'a') + "\n" + S(8) + "x\f"},
-      {"an overstruck character takes one column", false, "", "x\b_" + S(79, 'b') + "c",
-       H(1) + "x\b_" + S(79, 'b') + "\nc\f"},
-      {"control and high bytes take one column each", false, "", S(1, '\x1b') + S(78, 'c') + "\xff\x01",
-       H(1) + "\x1b" + S(78, 'c') + "\xff\n\x01\f"},
+      {"80 characters are one line", false, "", repeated(80, 'a') + "\n", header_of(1) + repeated(80, 'a') + "\n\f"},
+      {"the 81st character wraps to column 0", false, "", repeated(81, 'a') + "\nb",
+       header_of(1) + repeated(80, 'a') + "\na\nb\f"},
+      {"numbered: the 75th character goes behind the indent", true, "", repeated(75, 'a') + "\nb\n",
+       numbered_header_of(1) + number_field(1) + repeated(74, 'a') + "\n" + repeated(6) + "a\n" + number_field(2) +
+           "b\n\f"},
+      {"numbered: an empty line is its number field", true, "", "\n\n",
+       numbered_header_of(1) + number_field(1) + "\n" + number_field(2) + "\n\f"},
+      {"numbered: a tab first reaches column 14", true, "", "\tx\n",
+       numbered_header_of(1) + number_field(1) + repeated(8) + "x\n\f"},
+      {"numbered: a tab at column 7 gives 7 spaces", true, "", "a\tx\n",
+       numbered_header_of(1) + number_field(1) + "a" + repeated(7) + "x\n\f"},
+      {"numbered: 74 characters then a tab", true, "", repeated(74, 'a') + "\tx",
+       numbered_header_of(1) + number_field(1) + repeated(74, 'a') + "\n" + repeated(6) + repeated(2) + "x\f"},
+      {"numbered: 73 characters then a tab crosses the wrap", true, "", repeated(73, 'a') + "\tx",
+       numbered_header_of(1) + number_field(1) + repeated(73, 'a') + " \n" + repeated(6) + repeated(6) + "x\f"},
+      {"a tab at column 72 fills the line; a line feed then adds no empty line", false, "", repeated(72, 'a') + "\t\nb",
+       header_of(1) + repeated(72, 'a') + repeated(8) + "\nb\f"},
+      {"a tab at column 79 fills the line; the next character wraps", false, "", repeated(79, 'a') + "\tx",
+       header_of(1) + repeated(79, 'a') + " \nx\f"},
+      {"a tab after a full line gets 8 spaces on the continuation", false, "", repeated(80, 'a') + "\tx",
+       header_of(1) + repeated(80, 'a') + "\n" + repeated(8) + "x\f"},
+      {"an overstruck character takes one column", false, "", "x\b_" + repeated(79, 'b') + "c",
+       header_of(1) + "x\b_" + repeated(79, 'b') + "\nc\f"},
+      {"control and high bytes take one column each", false, "", repeated(1, '\x1b') + repeated(78, 'c') + "\xff\x01",
+       header_of(1) + "\x1b" + repeated(78, 'c') + "\xff\n\x01\f"},
   };
   for (const auto& c : cases) {
     check(c);
@@ -170,8 +177,8 @@ TEST(Engine, WrapAndTabs) {
   for (int i = 0; i < 60; ++i) {
     sixty += "s\n";
   }
-  check({"a continuation line counts toward the 63", false, "", sixty + S(81, 'a') + "\n",
-         H(1) + sixty + S(80, 'a') + "\n" + H(2) + "a\n\f"});
+  check({"a continuation line counts toward the 63", false, "", sixty + repeated(81, 'a') + "\n",
+         header_of(1) + sixty + repeated(80, 'a') + "\n" + header_of(2) + "a\n\f"});
 }
 
 // Where the old steps let the column leave the text area or lose count of it.
@@ -181,19 +188,22 @@ TEST(Engine, ColumnStaysInTheTextArea) {
     sixty += "x\n";
   }
   const Case cases[] = {
-      {"a backspace at column 0 is dropped", false, "", "\b\bab\n", H(1) + "ab\n\f"},
+      {"a backspace at column 0 is dropped", false, "", "\b\bab\n", header_of(1) + "ab\n\f"},
       {"numbered: a backspace before the text brings no second line number", true, "", "\b\bab\n",
-       HN(1) + N(1) + "ab\n\f"},
-      {"numbered: a backspace on a continuation line stops at the indent", true, "", S(75, 'a') + "\b\bX\n",
-       HN(1) + N(1) + S(74, 'a') + "\n" + S(6) + "a\bX\n\f"},
+       numbered_header_of(1) + number_field(1) + "ab\n\f"},
+      {"numbered: a backspace on a continuation line stops at the indent", true, "", repeated(75, 'a') + "\b\bX\n",
+       numbered_header_of(1) + number_field(1) + repeated(74, 'a') + "\n" + repeated(6) + "a\bX\n\f"},
       {"a backspace right after a form feed has nothing to step back over", true, "", "ab\f\bc\n",
-       HN(1) + N(1) + "ab" + HN(2) + N(1) + "c\n\f"},
-      {"a backspace at the wrap column steps back into the line", false, "", S(80, 'a') + "\b_\n",
-       H(1) + S(80, 'a') + "\b_\n\f"},
-      {"numbered: a wrap that fills the page goes on behind the line number", true, "", sixty + S(75, 'a') + "\n",
-       HN(1) + numbered_lines(1, 60) + N(61) + S(74, 'a') + "\n" + HN(2) + N(61) + "a\n\f"},
-      {"numbered: a tab's spaces that cross a page break", true, "", sixty + S(73, 'a') + "\tx\n",
-       HN(1) + numbered_lines(1, 60) + N(61) + S(73, 'a') + " \n" + HN(2) + N(61) + S(6) + "x\n\f"},
+       numbered_header_of(1) + number_field(1) + "ab" + numbered_header_of(2) + number_field(1) + "c\n\f"},
+      {"a backspace at the wrap column steps back into the line", false, "", repeated(80, 'a') + "\b_\n",
+       header_of(1) + repeated(80, 'a') + "\b_\n\f"},
+      {"numbered: a wrap that fills the page goes on behind the line number", true, "",
+       sixty + repeated(75, 'a') + "\n",
+       numbered_header_of(1) + numbered_lines(1, 60) + number_field(61) + repeated(74, 'a') + "\n" +
+           numbered_header_of(2) + number_field(61) + "a\n\f"},
+      {"numbered: a tab's spaces that cross a page break", true, "", sixty + repeated(73, 'a') + "\tx\n",
+       numbered_header_of(1) + numbered_lines(1, 60) + number_field(61) + repeated(73, 'a') + " \n" +
+           numbered_header_of(2) + number_field(61) + repeated(6) + "x\n\f"},
   };
   for (const auto& c : cases) {
     check(c);
@@ -205,12 +215,12 @@ TEST(Engine, LineNumbersPastFiveDigitsTakeTheColumnsTheyNeed) {
   for (int i = 0; i < 100000; ++i) {
     input += '\n';
   }
-  input += S(80, 'z') + "\n";
+  input += repeated(80, 'z') + "\n";
   Output out = paginate_bytes(input, true);
   std::size_t last = out.text.rfind("100001 ");
   ASSERT_NE(last, std::string::npos);
   // The 100001st line: a seven-column field, 73 characters, then the wrap.
-  EXPECT_EQ(out.text.substr(last), "100001 " + S(73, 'z') + "\n" + S(6) + S(7, 'z') + "\n\f");
+  EXPECT_EQ(out.text.substr(last), "100001 " + repeated(73, 'z') + "\n" + repeated(6) + repeated(7, 'z') + "\n\f");
   EXPECT_NE(out.text.find("\n99999 \n100000 \n"), std::string::npos);
 }
 
@@ -227,7 +237,7 @@ TEST(Engine, ReadErrorEndsTheInputWithTheFinalFormFeed) {
   }
   EXPECT_TRUE(reader.failed());
   std::string expected;
-  for (char c : H(1) + "abc\nde\f") {
+  for (char c : header_of(1) + "abc\nde\f") {
     expected += c == '\n' ? "\r\n" : std::string(1, c);
   }
   EXPECT_EQ(sink.data(), expected);

@@ -38,25 +38,22 @@ TEST(PageHeader, LineAndDescriptionForEachShapeOfPath) {
     std::string file_name;
     std::string description;
     platform::DosDate date;
-    int indent;
     std::string line;
     std::string description_line;
   };
   const Case cases[] = {
-      {1, "CUSTOMER.DB", "", kJune18, 15,
-       "PARADOX Table: Customer.db" + std::string(32, ' ') + " 18-Jun-1992 Page:   1\n", ""},
-      {18, "C:\\APPS\\LEDGER\\ACCOUNTS\\REPORTS\\MONTHLY\\SALESREP.R1", "Monthly sales", kJune18, 23,
+      {1, "CUSTOMER.DB", "", kJune18, "PARADOX Table: Customer.db" + std::string(32, ' ') + " 18-Jun-1992 Page:   1\n",
+       ""},
+      {18, "C:\\APPS\\LEDGER\\ACCOUNTS\\REPORTS\\MONTHLY\\SALESREP.R1", "Monthly sales", kJune18,
        "PARADOX Other paradox: reports\\monthly\\Salesrep.r1" + std::string(8, ' ') + " 18-Jun-1992 Page:   1\n",
        std::string(23, ' ') + "Monthly sales\n"},
-      {14, "b:\\Scripts\\MAIN.SC", "Main menu", make_dos_date(1993, 1, 5), 16,
+      {14, "b:\\Scripts\\MAIN.SC", "Main menu", make_dos_date(1993, 1, 5),
        "PARADOX Script: b:\\scripts\\Main.sc" + std::string(24, ' ') + "  5-Jan-1993 Page:   1\n",
        std::string(16, ' ') + "Main menu\n"},
-      {10, "D:NOTES.TXT", "", kJune18, 10, "PARADOX : d:Notes.txt" + std::string(37, ' ') + " 18-Jun-1992 Page:   1\n",
-       ""},
+      {10, "D:NOTES.TXT", "", kJune18, "PARADOX : d:Notes.txt" + std::string(37, ' ') + " 18-Jun-1992 Page:   1\n", ""},
   };
   for (const auto& c : cases) {
     PageHeader header(c.code, c.file_name, c.description, c.date);
-    EXPECT_EQ(header.indent(), c.indent) << c.file_name;
     EXPECT_EQ(header.line(1), c.line) << c.file_name;
     EXPECT_EQ(header.line(1).size(), 81u) << c.file_name;
     EXPECT_EQ(header.description_line(), c.description_line) << c.file_name;
@@ -128,7 +125,7 @@ TEST(PageHeader, LongPathsFitTheFieldAndTheDateStaysInPlace) {
     deep += "/level" + std::to_string(i);
   }
   PageHeader header(9, deep + "/listing.txt", "", kJune18);
-  EXPECT_GT(header.path_text().size(), 79u) << "the path text is not cut on this system";
+  EXPECT_GT(paginate::normalised_path(deep + "/listing.txt").size(), 79u) << "the path text is not cut on this system";
   std::string line = header.line(7);
   EXPECT_EQ(line, "PARADOX Other file: level9/level10/level11/Listing.txt     18-Jun-1992 Page:   7\n");
   EXPECT_EQ(line.substr(59, 11), "18-Jun-1992");
@@ -177,12 +174,13 @@ TEST(PageHeader, DescriptionIsCutToTheLineWidthAndNeverInterpreted) {
 }
 
 // A line break or form feed in either text would give every page header an
-// extra line, and the page more than 63 lines.
-TEST(PageHeader, LineBreaksInTheTextsShowAsSpaces) {
-  PageHeader header(1, "A\nB\r.T\fX", "two\nlines\r\fhere", kJune18);
-  EXPECT_EQ(header.line(1).substr(0, 26), "PARADOX Table: A b .t x   ");
+// extra line, and the page more than 63 lines; a 0x1A would end the output
+// for a reader of text files.
+TEST(PageHeader, LineBreaksAndEndOfFileBytesInTheTextsShowAsSpaces) {
+  PageHeader header(1, "A\nB\rC\x1A.T\fX", "two\nlines\r\fhere\x1Agone", kJune18);
+  EXPECT_EQ(header.line(1).substr(0, 26), "PARADOX Table: A b c .t x ");
   EXPECT_EQ(header.line(1).find('\n'), 80u);
-  EXPECT_EQ(header.description_line(), std::string(15, ' ') + "two lines  here\n");
+  EXPECT_EQ(header.description_line(), std::string(15, ' ') + "two lines  here gone\n");
   EXPECT_EQ(header.line_count(), 3);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -39,9 +40,9 @@ struct Result {
   std::string err;
 };
 
-Result run(const platform::Arguments& arguments, MemoryFileSystem& fs,
-           std::size_t out_accepts = MemorySink::kUnlimited) {
-  MemorySink out_sink(out_accepts);
+Result run(const platform::Arguments& arguments, MemoryFileSystem& fs, std::size_t out_accepts = MemorySink::kUnlimited,
+           bool out_fails_at_close = false) {
+  MemorySink out_sink(out_accepts, out_fails_at_close);
   MemorySink err_sink;
   platform::TextWriter out(out_sink);
   platform::TextWriter err(err_sink, platform::TextWriter::Buffering::kUnbuffered);
@@ -182,6 +183,40 @@ TEST_F(Run, WriteErrorsFail) {
     Result result = run({"11", "big.sc"}, fs_, accepts);
     EXPECT_EQ(result.code, 1) << accepts;
     EXPECT_EQ(result.err, "ERROR! Cannot write output!\r\n") << accepts;
+  }
+}
+
+// Pages appended to the file they are read from would be read again, without
+// end: standard output in the input file is refused before anything is read
+// or written. Any other file, or none, is written to.
+TEST_F(Run, StandardOutputInTheInputFileIsRefused) {
+  struct Case {
+    const char* what;
+    std::optional<platform::FileId> standard_output;
+    int code;
+  };
+  const Case cases[] = {
+      {"the input file itself", fs_.id_of("/plain.sc"), 1},
+      {"another file", fs_.id_of("/empty.sc"), 0},
+      {"no file (a terminal, a pipe, a device)", std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    fs_.set_standard_output_file(c.standard_output);
+    Result result = run({"4", "plain.sc"}, fs_);
+    EXPECT_EQ(result.code, c.code) << c.what;
+    EXPECT_EQ(result.err, c.code == 0 ? "" : "ERROR! Output file is the input file!\r\n") << c.what;
+    EXPECT_EQ(result.out.empty(), c.code != 0) << c.what;
+    EXPECT_EQ(fs_.contents("/plain.sc"), "Begin\n") << c.what;
+  }
+}
+
+// Every page was written, but the close says they did not all stay.
+TEST_F(Run, AFailedCloseOfTheOutputFails) {
+  for (const char* name : {"plain.sc", "empty.sc"}) {
+    Result result = run({"1", name}, fs_, MemorySink::kUnlimited, true);
+    EXPECT_EQ(result.code, 1) << name;
+    EXPECT_EQ(result.err, "ERROR! Cannot write output!\r\n") << name;
+    EXPECT_EQ(result.out, run({"1", name}, fs_).out) << name;
   }
 }
 

@@ -1,5 +1,4 @@
 #include "platform/dos_date.h"
-#include "platform/file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -22,27 +21,6 @@ TEST(DosDate, PacksAndClampsToTheYearsTheWordHolds) {
   }
   EXPECT_EQ(platform::make_dos_date(1992, 6, 18).word, (12 << 9) | (6 << 5) | 18);
   EXPECT_EQ(platform::make_dos_time(23, 59, 58), (23 << 11) | (59 << 5) | 29);
-}
-
-TEST(Attributes, MatchTheMaskByTheGuardedBits) {
-  using namespace platform;
-  struct Case {
-    std::uint8_t attributes, mask;
-    bool matches;
-  };
-  const Case cases[] = {
-      {0, 0, true},
-      {0, kAttrDirectory, true},
-      {kAttrDirectory, kAttrDirectory, true},
-      {kAttrDirectory | kAttrHidden, kAttrDirectory, false},
-      {kAttrDirectory | kAttrSystem, kAttrDirectory, false},
-      {kAttrSystem, kAttrAll, true},
-      {kAttrHidden, 0, false},
-      {kAttrVolume, 0, true}, // the label bit is not one of the guarded three
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(attributes_match(c.attributes, c.mask), c.matches) << int(c.attributes) << " under " << int(c.mask);
-  }
 }
 
 } // namespace

@@ -44,8 +44,7 @@ protected:
     if (auto directory = std::move(faulty.open_directory(root_.string()).directory);
         note("open_directory", directory != nullptr), directory != nullptr) {
       platform::FindEntry entry;
-      note("next",
-           directory->next(platform::kAttrAll, platform::EntryDetail::kFullForFiles, entry) == SearchStep::kFound);
+      note("next", directory->next(platform::kAttrAll, entry) == SearchStep::kFound);
       auto sub = directory->open_subdirectory("sub");
       note("open_subdirectory", sub.directory != nullptr);
     }
@@ -131,7 +130,7 @@ TEST_F(FaultyFileSystemTest, TheNthCallOfOneOperationFailsAndNoOtherCallCounts) 
   std::vector<SearchStep> steps;
   steps.reserve(3);
   for (int i = 0; i < 3; ++i) {
-    steps.push_back(directory->next(platform::kAttrAll, platform::EntryDetail::kFullForFiles, entry));
+    steps.push_back(directory->next(platform::kAttrAll, entry));
   }
   EXPECT_EQ(steps, (std::vector<SearchStep>{SearchStep::kFound, SearchStep::kError, SearchStep::kFound}));
   EXPECT_TRUE(faulty.resolve_directory(root_.string()).path.has_value());

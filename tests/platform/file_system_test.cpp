@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -37,12 +38,12 @@ protected:
     }
   }
 
-  std::map<std::string, FindEntry> search(std::uint8_t mask, EntryDetail detail = EntryDetail::kFullForFiles) {
+  std::map<std::string, FindEntry> search(std::uint8_t mask) {
     auto directory = std::move(host_file_system().open_directory(root_.string()).directory);
     EXPECT_NE(directory, nullptr);
     std::map<std::string, FindEntry> found;
     FindEntry entry;
-    while (directory && directory->next(mask, detail, entry) == SearchStep::kFound) {
+    while (directory && directory->next(mask, entry) == SearchStep::kFound) {
       found[entry.name] = entry;
     }
     return found;
@@ -79,7 +80,7 @@ TEST_F(HostFileSystem, SearchClassifiesEveryKindOfEntry) {
   EXPECT_EQ(all["to_plain"].size, 5u) << "a link to a file is the file it leads to";
   EXPECT_EQ(all["to_plain"].id, all["plain.txt"].id);
 
-  auto directories = search(kAttrDirectory, EntryDetail::kNameAndAttributes);
+  auto directories = search(kAttrDirectory);
   EXPECT_EQ(directories.size(), 3u); // plain.txt, to_plain and sub
   EXPECT_TRUE(directories.count("sub"));
   EXPECT_FALSE(directories.count(".git"));
@@ -95,11 +96,9 @@ TEST_F(HostFileSystem, SubdirectoryOpensByNameAndNeverThroughALink) {
   auto sub = std::move(directory->open_subdirectory("sub").directory);
   ASSERT_NE(sub, nullptr);
   FindEntry entry;
-  ASSERT_EQ(sub->next(kAttrAll, EntryDetail::kFullForFiles, entry), SearchStep::kFound);
+  ASSERT_EQ(sub->next(kAttrAll, entry), SearchStep::kFound);
   EXPECT_EQ(entry.name, "inner");
-  EXPECT_EQ(sub->next(kAttrAll, EntryDetail::kFullForFiles, entry), SearchStep::kEnd);
-  sub->rewind();
-  EXPECT_EQ(sub->next(kAttrAll, EntryDetail::kFullForFiles, entry), SearchStep::kFound);
+  EXPECT_EQ(sub->next(kAttrAll, entry), SearchStep::kEnd);
   EXPECT_EQ(directory->open_subdirectory("link").directory, nullptr);
   EXPECT_EQ(directory->open_subdirectory("missing").directory, nullptr);
 }
@@ -129,32 +128,41 @@ TEST_F(HostFileSystem, OpenForReadingRefusesDirectoriesAndReportsTheDate) {
 
 namespace {
 
-TEST_F(HostFileSystem, SearchReadsLargeDirectoriesAgainAfterARewind) {
-  // More entries than one block of the search holds, so the rewind reads again.
+TEST_F(HostFileSystem, SearchReadsLargeDirectoriesOnWhereAnotherSearchTookTheBuffer) {
+  // More entries than one block of the search holds; a second search of the
+  // same directory, as a walk's deeper level would, takes the shared buffer
+  // over every few hundred entries, and the first reads on from where it stood.
   for (int i = 0; i < 3000; ++i) {
     write_file(root_ / ("file_" + std::to_string(i) + ".txt"), std::string(static_cast<std::size_t>(i % 7), 'x'));
   }
   fs::create_directory(root_ / "sub");
   auto directory = std::move(host_file_system().open_directory(root_.string()).directory);
   ASSERT_NE(directory, nullptr);
-  for (int pass = 0; pass < 2; ++pass) {
-    std::size_t files = 0;
-    std::size_t directories = 0;
-    FindEntry entry;
-    while (directory->next(kAttrAll, EntryDetail::kFullForFiles, entry) == SearchStep::kFound) {
-      if (entry.attributes & kAttrDirectory) {
-        ++directories;
-        EXPECT_EQ(entry.id, FileId{}) << "a directory comes by name alone";
-      } else {
-        ++files;
-        int number = std::stoi(entry.name.substr(5));
-        EXPECT_EQ(entry.size, static_cast<std::uint64_t>(number % 7)) << entry.name;
-      }
+  std::set<std::string> names;
+  std::size_t directories = 0;
+  FindEntry entry;
+  while (directory->next(kAttrAll, entry) == SearchStep::kFound) {
+    if (entry.attributes & kAttrDirectory) {
+      ++directories;
+      EXPECT_EQ(entry.id, FileId{}) << "a directory comes by name alone";
+    } else {
+      EXPECT_TRUE(names.insert(entry.name).second) << entry.name << " came twice";
+      int number = std::stoi(entry.name.substr(5));
+      EXPECT_EQ(entry.size, static_cast<std::uint64_t>(number % 7)) << entry.name;
     }
-    EXPECT_EQ(files, 3000u) << "pass " << pass;
-    EXPECT_EQ(directories, 1u) << "pass " << pass;
-    directory->rewind();
+    if (names.size() % 700 == 1) {
+      auto other = std::move(host_file_system().open_directory(root_.string()).directory);
+      ASSERT_NE(other, nullptr);
+      std::size_t other_entries = 0;
+      FindEntry other_entry;
+      while (other->next(kAttrAll, other_entry) == SearchStep::kFound) {
+        ++other_entries;
+      }
+      EXPECT_EQ(other_entries, 3001u);
+    }
   }
+  EXPECT_EQ(names.size(), 3000u);
+  EXPECT_EQ(directories, 1u);
 }
 
 TEST_F(HostFileSystem, OpeningASubdirectoryTellsRunningOutOfDescriptorsApart) {

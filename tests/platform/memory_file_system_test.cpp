@@ -166,21 +166,18 @@ TEST_F(MemoryAndHost, FilesOpenAndEmptyAndDiscardAlike) {
 TEST_F(MemoryAndHost, SearchesShowTheSameEntriesAndSubdirectoriesOpenAlike) {
   using Shown = std::tuple<int, std::uint64_t, bool>; // attributes, size, whether an id came
   for (std::uint8_t mask : {std::uint8_t{platform::kAttrAll}, std::uint8_t{platform::kAttrDirectory}}) {
-    for (platform::EntryDetail detail :
-         {platform::EntryDetail::kFullForFiles, platform::EntryDetail::kNameAndAttributes}) {
-      auto found = on_both([&](FileSystem& fs) {
-        // By name, since the host's directory order is its own.
-        std::map<std::string, Shown> entries;
-        auto directory = fs.open_directory(root_).directory;
-        platform::FindEntry entry;
-        while (directory != nullptr && directory->next(mask, detail, entry) == platform::SearchStep::kFound) {
-          entries[entry.name] = Shown{entry.attributes, entry.size, !(entry.id == platform::FileId{})};
-        }
-        return entries;
-      });
-      EXPECT_FALSE(found.first.empty());
-      EXPECT_EQ(found.first, found.second) << "mask " << int{mask} << " detail " << static_cast<int>(detail);
-    }
+    auto found = on_both([&](FileSystem& fs) {
+      // By name, since the host's directory order is its own.
+      std::map<std::string, Shown> entries;
+      auto directory = fs.open_directory(root_).directory;
+      platform::FindEntry entry;
+      while (directory != nullptr && directory->next(mask, entry) == platform::SearchStep::kFound) {
+        entries[entry.name] = Shown{entry.attributes, entry.size, !(entry.id == platform::FileId{})};
+      }
+      return entries;
+    });
+    EXPECT_FALSE(found.first.empty());
+    EXPECT_EQ(found.first, found.second) << "mask " << int{mask};
   }
 
   for (const char* name : {"sub", ".git", "to_deep", "file.txt", "missing"}) {

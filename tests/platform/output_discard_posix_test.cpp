@@ -54,17 +54,16 @@ std::map<std::string, std::string> entries(const fs::path& folder) {
 class OutputDiscard : public ::testing::Test {
 protected:
   void SetUp() override {
-    root_ = platform_testing::temporary_folder("output_discard_");
     platform::posix::discard_step_hook = on_step;
     reached.clear();
   }
   void TearDown() override {
     platform::posix::discard_step_hook = nullptr;
     acting = nullptr;
-    fs::remove_all(root_);
   }
 
-  fs::path root_;
+  platform_testing::TemporaryFolder folder_{"output_discard_"};
+  const fs::path& root_ = folder_.path();
 };
 
 TEST_F(OutputDiscard, WhatAnotherProcessPutsOnTheNameIsNeverRemoved) {

@@ -15,8 +15,9 @@ using platform_testing::MemorySource;
 
 std::string read_all(TextReader& reader) {
   std::string text;
-  for (int c = reader.get(); c != TextReader::kEnd; c = reader.get()) {
-    text += static_cast<char>(c);
+  for (std::string_view run = reader.read_run(); !run.empty(); run = reader.read_run()) {
+    EXPECT_EQ(run.find('\r'), std::string_view::npos) << "a run ends before a CR";
+    text += run;
   }
   return text;
 }
@@ -42,7 +43,8 @@ TEST(TextReader, DropsCarriageReturnsAndEndsAtTheFirstEofMark) {
       MemorySource source(c.input, chunk);
       TextReader reader(source, 3);
       EXPECT_EQ(read_all(reader), c.expected) << "chunk " << chunk;
-      EXPECT_EQ(reader.get(), TextReader::kEnd) << "the end stays the end";
+      EXPECT_EQ(reader.peek(), TextReader::kEnd) << "the end stays the end";
+      EXPECT_TRUE(reader.read_run().empty());
       EXPECT_FALSE(reader.failed());
     }
   }
@@ -52,15 +54,34 @@ TEST(TextReader, EofMarkEndsForGoodEvenWithDataInLaterBlocks) {
   MemorySource source("ab\x1a" + std::string(10000, 'z'), 2);
   TextReader reader(source, 2);
   EXPECT_EQ(read_all(reader), "ab");
-  EXPECT_EQ(reader.get(), TextReader::kEnd);
+  EXPECT_EQ(reader.peek(), TextReader::kEnd);
 }
 
-TEST(TextReader, PushedBackByteIsReadNext) {
-  MemorySource source("xy");
-  TextReader reader(source);
-  int first = reader.get();
-  reader.unget(first);
-  EXPECT_EQ(read_all(reader), "xy");
+// A peek shows the next byte of the data, past CRs and across blocks, and
+// takes nothing: the run read after it begins with that byte.
+TEST(TextReader, PeekShowsTheNextByteAndLeavesIt) {
+  struct Case {
+    std::string input;
+    int peeked;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"xy", 'x', "xy"},
+      {"\r\r\r\xffz", 0xFF, "\xffz"},
+      {"\r\r\x1a"
+       "ab",
+       TextReader::kEnd, ""},
+      {"", TextReader::kEnd, ""},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t buffer : {1u, 2u, 4096u}) {
+      MemorySource source(c.input, 1);
+      TextReader reader(source, buffer);
+      EXPECT_EQ(reader.peek(), c.peeked) << "buffer " << buffer;
+      EXPECT_EQ(reader.peek(), c.peeked) << "buffer " << buffer;
+      EXPECT_EQ(read_all(reader), c.expected) << "buffer " << buffer;
+    }
+  }
 }
 
 TEST(TextReader, ReadErrorEndsTheDataAndIsReported) {

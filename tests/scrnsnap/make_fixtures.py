@@ -4,7 +4,7 @@
 Each screen is in the layout of the console's memory device: rows, columns,
 cursor column, cursor row, then a character byte and an attribute byte per
 cell. The expected outputs come from this file's own copy of the region
-table and character mapping, written apart from the program's, so that a
+table and printable form of the characters, written apart from the program's, so that a
 slip in either shows as a difference. Run it from anywhere; it rewrites
 fixtures/ beside it.
 """

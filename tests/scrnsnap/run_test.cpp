@@ -21,8 +21,8 @@ struct Result {
 };
 
 Result run(const platform::Arguments& arguments, MemoryScreen& screen, std::size_t out_room = MemorySink::kUnlimited,
-           std::size_t out_buffer = platform::stream_buffer_size()) {
-  MemorySink out_sink(out_room);
+           std::size_t out_buffer = platform::stream_buffer_size(), bool out_fails_at_close = false) {
+  MemorySink out_sink(out_room, out_fails_at_close);
   MemorySink err_sink;
   platform::TextWriter out(out_sink, platform::TextWriter::Buffering::kBuffered, out_buffer);
   platform::TextWriter err(err_sink, platform::TextWriter::Buffering::kUnbuffered);
@@ -63,6 +63,18 @@ TEST(ScrnsnapRun, LostOutputIsAnError) {
   EXPECT_EQ(result.code, 1);
   EXPECT_EQ(result.err, "ERROR! Cannot write output!\r\n");
   EXPECT_LE(result.out.size(), 1000u);
+}
+
+// Every block was written, but the close says they did not all stay; so too
+// when no option asked for a block.
+TEST(ScrnsnapRun, AFailedCloseOfTheOutputIsAnError) {
+  MemoryScreen screen(25, 80);
+  for (const char* option : {"22", "99"}) {
+    Result result = run({option}, screen, MemorySink::kUnlimited, platform::stream_buffer_size(), true);
+    EXPECT_EQ(result.code, 1) << option;
+    EXPECT_EQ(result.err, "ERROR! Cannot write output!\r\n") << option;
+    EXPECT_EQ(result.out, run({option}, screen).out) << option;
+  }
 }
 
 } // namespace

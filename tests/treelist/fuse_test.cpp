@@ -3,21 +3,16 @@
 // (failing_fs.py). Skipped, with the reason, where FUSE, Python's FUSE
 // module or the right to mount is missing.
 #include "platform_testing/bytes.h"
+#include "platform_testing/fuse_mount.h"
 #include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,7 +22,7 @@ namespace fs = std::filesystem;
 
 // Runs `argv` with its standard streams sent to `err_path` (stderr) and
 // /dev/null; gives the exit code, or -1 when it did not exit.
-int run_quietly(const std::vector<std::string>& argv, const fs::path& err_path = "/dev/null") {
+int run_quietly(const std::vector<std::string>& argv, const fs::path& err_path) {
   pid_t pid = fork();
   if (pid == 0) {
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -53,17 +48,6 @@ int run_quietly(const std::vector<std::string>& argv, const fs::path& err_path =
   return WEXITSTATUS(status);
 }
 
-// The first interpreter that has a FUSE module, or "".
-std::string python_with_fuse() {
-  for (const char* python : {"/usr/bin/python3", "/usr/local/bin/python3"}) {
-    if (access(python, X_OK) == 0 &&
-        run_quietly({python, "-c", "try:\n import fusepy\nexcept ImportError:\n import fuse"}) == 0) {
-      return python;
-    }
-  }
-  return "";
-}
-
 class FailingFuseMount : public platform_testing::ProgramTest {
 protected:
   FailingFuseMount() : ProgramTest("TREELIST_BINARY", "treelist_fuse_") {}
@@ -73,62 +57,20 @@ protected:
     if (HasFatalFailure()) {
       return;
     }
-    if (access("/dev/fuse", R_OK | W_OK) != 0) {
-      GTEST_SKIP() << "no usable /dev/fuse on this machine";
-    }
-    std::string python = python_with_fuse();
-    if (python.empty()) {
-      GTEST_SKIP() << "no Python FUSE module (Debian: python3-fusepy)";
-    }
     base_ = folder();
     mount_ = base_ / "mnt";
     fs::create_directory(mount_);
-
-    server_ = fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      execl(python.c_str(), python.c_str(), FAILING_FS_SCRIPT, mount_.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // Mounted once the mount point lies on another device.
-    struct stat outside {};
-    ASSERT_EQ(stat(base_.c_str(), &outside), 0);
-    for (int tries = 0; tries < 100; ++tries) {
-      struct stat inside {};
-      if (stat(mount_.c_str(), &inside) == 0 && inside.st_dev != outside.st_dev) {
-        return;
-      }
-      int status = 0;
-      if (waitpid(server_, &status, WNOHANG) == server_) {
-        server_ = -1;
-        GTEST_SKIP() << "the FUSE file system could not be mounted here (no right to mount?)";
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    FAIL() << "the FUSE file system did not come up within five seconds";
-  }
-
-  void TearDown() override {
-    if (server_ > 0) {
-      if (umount2(mount_.c_str(), MNT_DETACH) != 0) {
-        for (const char* fusermount : {"/usr/bin/fusermount3", "/usr/bin/fusermount", "/bin/fusermount"}) {
-          if (access(fusermount, X_OK) == 0 && run_quietly({fusermount, "-u", "-z", mount_.string()}) == 0) {
-            break;
-          }
-        }
-      }
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
+    if (std::string why_not = fuse_.mount(FAILING_FS_SCRIPT, mount_); !why_not.empty()) {
+      GTEST_SKIP() << why_not;
     }
   }
+
+  // Unmounted before the base removes its folder.
+  void TearDown() override { fuse_.unmount(); }
 
   fs::path base_;
   fs::path mount_;
-  pid_t server_ = -1;
+  platform_testing::FuseMount fuse_;
 };
 
 TEST_F(FailingFuseMount, AnInputOutputErrorFailsTheRunAndARefusalIsPassedOver) {
@@ -146,6 +88,11 @@ TEST_F(FailingFuseMount, AnInputOutputErrorFailsTheRunAndARefusalIsPassedOver) {
       {"mode 0 never reads the subdirectory", "0", "tree", 0, "", ",\"\",\"Good\",\"txt\",06/18/92,3\r\n"},
       {"a subdirectory and a file refused for permission hold nothing to list", "1", "quiet", 0, "",
        ",\"\",\"Good\",\"txt\",06/18/92,3\r\n"},
+      {"directories that go or refuse part of the way through keep what they gave", "1", "midway", 0, "",
+       ",\"\",\"Good\",\"txt\",06/18/92,3\r\n,\"gone/\",\"First\",\"txt\",06/18/92,3\r\n"
+       ",\"refused/\",\"First\",\"txt\",06/18/92,3\r\n"},
+      {"an input/output error part of the way through fails the run", "0", "cut", 1,
+       "*ERROR* Could not read directory <>\r\n", ""},
   };
   for (const Case& c : cases) {
     fs::path out = base_ / "out.csv";

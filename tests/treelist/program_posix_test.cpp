@@ -47,8 +47,8 @@ struct Result {
 };
 
 struct Child {
-  Child(std::vector<std::string> arguments_, fs::path directory_)
-      : arguments(std::move(arguments_)), directory(std::move(directory_)) {}
+  Child(std::vector<std::string> argument_list, fs::path start_directory)
+      : arguments(std::move(argument_list)), directory(std::move(start_directory)) {}
 
   std::vector<std::string> arguments;
   fs::path directory;                     // where it starts
@@ -323,35 +323,6 @@ TEST_F(TreelistProgram, AnOutputFileThatAnotherRunHoldsIsLeftAsItWas) {
     expect_bytes(result.err, c.err, c.what);
   }
   expect_bytes(read_file(held), "another run's listing", "the held file");
-}
-
-TEST_F(TreelistProgram, AnOutputNameThatIsALinkGoesAfterAnErrorAndWhatItLeadsToStays) {
-  struct Case {
-    const char* what;
-    std::string target; // of the link out.csv
-    bool link_remains;
-  };
-  fs::create_directory(root_ / "other");
-  const Case cases[] = {
-      {"a link to a regular file: the link goes, the file stays emptied", (root_ / "other" / "real.csv").string(),
-       false},
-      {"a link to a device: neither is removed", "/dev/null", true},
-  };
-  for (const Case& c : cases) {
-    if (c.target != "/dev/null") {
-      std::ofstream(c.target) << "what was here before";
-    }
-    fs::create_symlink(c.target, root_ / "out.csv");
-    Result result = run_in_root({"1", "out.csv", "nowhere"});
-    EXPECT_EQ(result.code, 1) << c.what;
-    expect_bytes(result.err, "*ERROR* Search path unknown\r\n", c.what);
-    EXPECT_EQ(fs::is_symlink(fs::symlink_status(root_ / "out.csv")), c.link_remains) << c.what;
-    ASSERT_TRUE(fs::exists(c.target)) << c.what;
-    if (c.target != "/dev/null") {
-      EXPECT_EQ(fs::file_size(c.target), 0U) << c.what;
-    }
-    fs::remove(root_ / "out.csv");
-  }
 }
 
 TEST_F(TreelistProgram, AStartDirectoryThatIsGoneIsAnError) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -265,9 +266,7 @@ TEST(Walk, TheDirectoryBeingDescendedFromIsNeverClosedToSpareADescriptor) {
   };
   const Case cases[] = {
       {2, WalkOutcome::kTooDeep, std::string(kChainTop) + kChainA, {"a", "b"}},
-      // a, closed to open c, is opened again on the way back for the rest of
-      // its subdirectories.
-      {3, WalkOutcome::kComplete, kChainAll, {"a", "b", "c", "c", "a"}},
+      {3, WalkOutcome::kComplete, kChainAll, {"a", "b", "c", "c"}},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
@@ -283,6 +282,43 @@ TEST(Walk, TheDirectoryBeingDescendedFromIsNeverClosedToSpareADescriptor) {
     EXPECT_EQ(entered(fs), c.entered) << c.descriptors
                                       << " descriptors: each refused opening is tried once more at most";
   }
+}
+
+// A directory with more subdirectories than one batch of names holds is read
+// again for the next batch, from after the names it gave, also when it was
+// closed to spare a descriptor while each was walked, and also when it is the
+// search root: every subdirectory is walked once, in order.
+TEST(Walk, AWideDirectoryIsReadAgainForEachBatchOfItsSubdirectories) {
+  MemoryFileSystem fs;
+  fs.add_file("/r/top", sized(100));
+  std::string from_r = ",\"\",\"Top\",\"\",06/18/92,100\n";
+  std::string from_w;
+  for (int i = 0; i < 40; ++i) {
+    // Long names, so that the forty fill more than one batch.
+    std::string name(i < 10 ? "d0" : "d");
+    name.append(std::to_string(i)).append(120, 'n');
+    fs.add_file(std::string("/r/w/").append(name).append("/x/f"), sized(static_cast<std::uint64_t>(i)));
+    std::string record = name;
+    record.append("/x/\",\"F\",\"\",06/18/92,").append(std::to_string(i)).append("\n");
+    from_r.append(",\"w/").append(record);
+    from_w.append(",\"").append(record);
+  }
+  struct Case {
+    const char* root;
+    const std::string& records;
+  };
+  const Case cases[] = {{"/r/", from_r}, {"/r/w/", from_w}};
+  for (const Case& c : cases) {
+    for (std::size_t descriptors : {MemoryFileSystem::kUnlimited, std::size_t{3}}) {
+      fs.limit_descriptors(descriptors);
+      Walked walked = walk(fs, Mode::kWholeTree, c.root);
+      EXPECT_EQ(walked.outcome, WalkOutcome::kComplete) << c.root << ", " << descriptors << " descriptors";
+      EXPECT_EQ(platform_testing::byte_difference(walked.records, crlf(c.records)), "")
+          << c.root << ", " << descriptors << " descriptors";
+    }
+  }
+  std::vector<std::string> names = entered(fs);
+  EXPECT_GT(std::count(names.begin(), names.end(), "w"), 2) << "w was closed and opened again";
 }
 
 TEST(Walk, ARootThatCannotBeOpenedOrARefusedWriteEndsTheWalk) {

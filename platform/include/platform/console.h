@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// The process's standard streams as byte sinks.
+// The process's standard streams as byte sinks. Closing one closes the
+// process's own stream, and fails when the system reports data lost.
 ByteSink& standard_output();
 ByteSink& standard_error();
 

@@ -48,15 +48,12 @@ struct FindEntry {
   FileId id;
 };
 
-// How much of an entry a search must fill. Names and attributes come without
-// a stat for most entries; size, date, time and id need one. kFullForFiles
-// fills them for every entry but a directory, which then comes by name alone.
-enum class EntryDetail { kNameAndAttributes, kFullForFiles };
-
 // kError: the directory could not be read on, or an entry's details could not
 // be had, for a reason other than a missing permission or the entry having
 // gone since the directory was read (an input/output error, for example).
-// Entries refused for permission, or gone, are passed over.
+// Entries refused for permission, or gone, are passed over; a directory that
+// is removed or refuses the rest of its entries part of the way through ends
+// there (kEnd), after the entries it gave.
 enum class SearchStep { kFound, kEnd, kError };
 
 // Why a file or directory could not be opened or reached.
@@ -83,10 +80,11 @@ struct DirectoryOpening {
 class Directory {
 public:
   virtual ~Directory() = default;
-  // Starts the search again at the first entry.
-  virtual void rewind() = 0;
-  // The next entry whose attributes match `mask`.
-  virtual SearchStep next(std::uint8_t mask, EntryDetail detail, FindEntry& entry) = 0;
+  // The next entry whose attributes match `mask`. Size, date, time and id are
+  // filled for every entry but a directory, which comes by name and
+  // attributes alone: a walk opens a directory by its name, and the
+  // directory's own details would cost a stat each.
+  virtual SearchStep next(std::uint8_t mask, FindEntry& entry) = 0;
   // A directory below this one, opened by its name and never through a link;
   // when it cannot be opened, why not, so that a walk can tell a directory it
   // may pass over from running out of room to walk on.
@@ -98,6 +96,9 @@ class InputFile : public ByteSource {
 public:
   // Last-write date, in local time.
   virtual DosDate date() const = 0;
+  // Which file it is; a system that cannot tell gives none for standard
+  // output either (standard_output_file), so no two files are taken for one.
+  virtual FileId id() const { return FileId{}; }
 };
 
 // A file opened (created or emptied) for writing. A close that fails keeps
@@ -130,9 +131,9 @@ struct DirectoryResolution {
   OpenFailure failure = OpenFailure::kNone;
 };
 
-// The file system services that the programs use, behind one interface, so
-// the logic runs against a fake in tests and a second backend can take the
-// place of this one. The console, the environment and the text screen are
+// The file system services that the programs use, behind one interface that
+// each system's backend implements, so that the logic runs the same on every
+// system and against fakes in tests. The console, the environment and the text screen are
 // services of their own (console.h, environment.h, screen.h).
 class FileSystem {
 public:
@@ -145,6 +146,11 @@ public:
   // it) and only then emptied; the lock lasts until the file is destroyed. A
   // device or FIFO is opened as it is, so any number of runs may share it.
   virtual OutputOpening open_write(const std::string& path) = 0;
+
+  // The regular file that standard output writes into, if it writes into
+  // one, so that a program can refuse to read a file into itself; none for a
+  // terminal, a pipe or a device.
+  virtual std::optional<FileId> standard_output_file() { return std::nullopt; }
 
   // Absolute form of the current directory, as the system reports it.
   virtual std::optional<std::string> current_directory() = 0;

@@ -32,8 +32,9 @@ using Arguments = std::vector<std::string>;
 using ProgramRun = int (*)(const Arguments& arguments, Io& io);
 
 // Runs a program on the process's argument vector and standard streams and
-// gives its exit code. Checking that standard output was really written is the
-// program's own job, since each program reports that failure in its own words.
+// gives its exit code. Checking that standard output was really written, up
+// to its close, is the program's own job, since each program reports that
+// failure in its own words.
 // A program that writes much more than it reads may ask for a larger buffer of
 // standard output, so that it hands the system fewer and larger writes.
 // Memory that runs out, at the start or later, ends the run with the

@@ -18,42 +18,36 @@ public:
 
   explicit TextReader(ByteSource& source, std::size_t buffer_size = stream_buffer_size());
 
-  // The next byte (0 to 255), or kEnd at the end of the data or after a read error.
-  int get() {
-    if (pushed_ != kEnd) {
-      int c = pushed_;
-      pushed_ = kEnd;
-      return c;
-    }
-    while (true) {
-      if (position_ == length_ && !refill()) {
-        return kEnd;
-      }
-      auto c = static_cast<unsigned char>(buffer_[position_++]);
-      if (c == '\r') {
-        continue;
-      }
-      if (c == 0x1A) {
-        ended_ = true;
-        position_ = length_ = 0;
-        return kEnd;
-      }
-      return c;
-    }
-  }
-
-  // The byte pushed back is the next one read.
-  void unget(int c) { pushed_ = c; }
-
-  // The next bytes in one piece, for readers that handle many bytes per call:
-  // the rest of the buffered block up to the next CR, never empty before the
-  // end of the data and empty at it. The view holds until the next call.
+  // The next bytes in one piece: the rest of the buffered block up to the
+  // next CR, never empty before the end of the data and empty at it. The view
+  // holds until the next call.
   std::string_view read_run();
+
+  // The next byte (0 to 255) without taking it, or kEnd at the end of the
+  // data or after a read error.
+  int peek() { return at_data() ? static_cast<unsigned char>(buffer_[position_]) : kEnd; }
 
   // True once a read of the source has failed; the data then end there.
   bool failed() const { return failed_; }
 
 private:
+  // Passes over CRs, reading blocks as needed, to the next byte of the data;
+  // false at the end of the data. The only place that drops CRs.
+  bool at_data() {
+    while (true) {
+      while (position_ < length_ && buffer_[position_] == '\r') {
+        ++position_;
+      }
+      if (position_ < length_) {
+        return true;
+      }
+      if (!refill()) {
+        return false;
+      }
+    }
+  }
+  // Reads the next block, cut before the first 0x1A: the only place that
+  // sees the end mark.
   bool refill();
 
   ByteSource& source_;
@@ -61,8 +55,6 @@ private:
   std::size_t capacity_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
-  int pushed_ = kEnd;
-  char pushed_byte_ = 0;
   bool ended_ = false;
   bool failed_ = false;
 };

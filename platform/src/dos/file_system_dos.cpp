@@ -35,6 +35,7 @@ OpenFailure failure_of(std::uint16_t error) {
 // named it (for the delete) and the place that tells the file apart from
 // the entries of a directory search.
 struct OpenOutput {
+  bool taken = false; // by an output file object, open or not
   bool open = false;
   std::uint16_t handle = 0;
   FileId id;
@@ -79,8 +80,11 @@ private:
 
 class DosOutputFile final : public OutputFile {
 public:
-  explicit DosOutputFile(OpenOutput& slot) : slot_(slot) {}
-  ~DosOutputFile() override { close(); }
+  explicit DosOutputFile(OpenOutput& slot) : slot_(slot) { slot_.taken = true; }
+  ~DosOutputFile() override {
+    close();
+    slot_.taken = false;
+  }
   DosOutputFile(const DosOutputFile&) = delete;
   DosOutputFile& operator=(const DosOutputFile&) = delete;
 
@@ -102,17 +106,19 @@ public:
   // removed: the file is emptied, closed, and only then deleted by the name
   // it was created by. A device is left as it is.
   void discard() noexcept override {
-    if (discarded_ || !slot_.open) {
-      discarded_ = true;
+    if (discarded_) {
       return;
     }
     discarded_ = true;
     if (dos::is_device_id(slot_.id)) {
       return;
     }
-    dos::truncate_handle(slot_.handle);
-    slot_.open = false;
-    dos::close_handle(slot_.handle);
+    // A file whose close failed is deleted by its name all the same.
+    if (slot_.open) {
+      dos::truncate_handle(slot_.handle);
+      slot_.open = false;
+      dos::close_handle(slot_.handle);
+    }
     if (slot_.path[0] != '\0') {
       std::uint16_t error = 0;
       dos::delete_file(slot_.path.data(), error);
@@ -143,9 +149,7 @@ public:
     return DirectoryOpening{std::move(directory), OpenFailure::kNone};
   }
 
-  void rewind() override { start(); }
-
-  SearchStep next(std::uint8_t mask, EntryDetail /*detail*/, FindEntry& entry) override {
+  SearchStep next(std::uint8_t mask, FindEntry& entry) override {
     while (true) {
       if (!pending_) {
         if (ended_) {
@@ -314,7 +318,7 @@ public:
 private:
   static OpenOutput* free_slot() {
     for (OpenOutput& output : open_outputs) {
-      if (!output.open) {
+      if (!output.taken) {
         return &output;
       }
     }

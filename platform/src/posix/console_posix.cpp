@@ -1,7 +1,9 @@
+// Linux side of console.h: the standard streams on descriptors 0 to 2, with POSIX calls only.
 #include "platform/console.h"
 
 #include "fd_stream.h"
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace platform {
@@ -11,8 +13,10 @@ class StandardSink final : public ByteSink {
 public:
   explicit StandardSink(int fd) : fd_(fd) {}
   bool write(const char* data, std::size_t size) override { return posix::write_fd(fd_, data, size); }
-  // The descriptor stays open for the exit; a full device shows at the write.
-  bool close() override { return true; }
+  // Some file systems (NFS, FUSE) report at the close that written data were
+  // lost. A descriptor that was never open lost nothing at the close: every
+  // write to it has failed already.
+  bool close() override { return ::close(fd_) == 0 || errno == EBADF; }
 
 private:
   int fd_;

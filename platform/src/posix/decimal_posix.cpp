@@ -1,4 +1,4 @@
-// The host's facts about numbers, for the POSIX backend.
+// Linux side of decimal.h: the host's facts about numbers, with no system call.
 #include "platform/decimal.h"
 
 namespace platform {

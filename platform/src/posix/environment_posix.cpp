@@ -1,3 +1,4 @@
+// Linux side of environment.h: the environment lookup, with the C library's getenv only.
 #include "platform/environment.h"
 
 #include <cstdlib>

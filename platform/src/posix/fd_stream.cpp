@@ -1,3 +1,4 @@
+// Linux backend's descriptor input and output: reads and writes of a descriptor, POSIX calls only.
 #include "fd_stream.h"
 
 #include <cerrno>

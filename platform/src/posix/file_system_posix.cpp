@@ -1,3 +1,4 @@
+// Linux side of file_system.h: the file system through openat, getdents64, fstatat and flock.
 #include "platform/file_system.h"
 
 #include "discard_steps.h"
@@ -47,17 +48,19 @@ LocalStamp local_stamp(const struct stat& status) {
 
 class PosixInputFile final : public InputFile {
 public:
-  PosixInputFile(int fd, const struct stat& status) : fd_(fd), date_(local_stamp(status).date) {}
+  PosixInputFile(int fd, const struct stat& status) : fd_(fd), date_(local_stamp(status).date), id_(id_of(status)) {}
   ~PosixInputFile() override { ::close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
   std::ptrdiff_t read(char* buffer, std::size_t size) override { return posix::read_fd(fd_, buffer, size); }
   DosDate date() const override { return date_; }
+  FileId id() const override { return id_; }
 
 private:
   int fd_;
   DosDate date_;
+  FileId id_;
 };
 
 // Where an output file's name lies, prepared when the file is opened so
@@ -221,6 +224,23 @@ OpenFailure failure_of(int error) {
   }
 }
 
+// Programs that lock with fcntl or lockf never see a flock, nor it theirs:
+// an open file description lock on the whole file is refused by either kind
+// held elsewhere. It belongs to this open file, not to the process, so it
+// goes only with the descriptor. A system or file system without such locks
+// (EINVAL, ENOLCK) leaves the flock alone to keep runs apart.
+OpenFailure take_open_file_lock(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  whole.l_start = 0;
+  whole.l_len = 0;
+  if (::fcntl(fd, F_OFD_SETLK, &whole) == 0 || errno == EINVAL || errno == ENOLCK) {
+    return OpenFailure::kNone;
+  }
+  return errno == EAGAIN || errno == EACCES ? OpenFailure::kInUse : failure_of(errno);
+}
+
 // A stat that failed because the entry went away or may not be looked at:
 // the entry is passed over. Any other failure is the file system's.
 bool passable(int error) { return error == ENOENT || error == EACCES || error == EPERM || error == ENOTDIR; }
@@ -268,13 +288,7 @@ public:
     return DirectoryOpening{std::make_unique<PosixDirectory>(fd), OpenFailure::kNone};
   }
 
-  void rewind() override {
-    release_buffer();
-    next_offset_ = 0;
-    at_end_ = false;
-  }
-
-  SearchStep next(std::uint8_t mask, EntryDetail detail, FindEntry& entry) override {
+  SearchStep next(std::uint8_t mask, FindEntry& entry) override {
     ReadBuffer& buffer = read_buffer();
     if (buffer.owner != this) {
       if (at_end_) {
@@ -284,7 +298,7 @@ public:
         buffer.blocks.reset(new Block[ReadBuffer::kSize / sizeof(Block)]);
       }
       if (::lseek(fd_, next_offset_, SEEK_SET) < 0) {
-        return SearchStep::kError;
+        return read_failed();
       }
       buffer.owner = this;
       buffer.length = 0;
@@ -297,7 +311,7 @@ public:
         }
         ssize_t count = ::getdents64(fd_, buffer.blocks.get(), ReadBuffer::kSize);
         if (count < 0) {
-          return SearchStep::kError;
+          return read_failed();
         }
         if (count == 0) {
           at_end_ = true;
@@ -315,7 +329,7 @@ public:
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
         continue;
       }
-      switch (classify(name, found->d_type, mask, detail, entry)) {
+      switch (classify(name, found->d_type, mask, entry)) {
       case Match::kYes:
         return SearchStep::kFound;
       case Match::kNo:
@@ -334,6 +348,19 @@ public:
 private:
   enum class Match { kYes, kNo, kFailed };
 
+  // A directory removed while it is read, or one whose later entries are
+  // refused (as some of /proc are), has nothing more to give, like one that
+  // could not be opened at all; the entries given so far stand. Any other
+  // failure leaves entries unread that are there.
+  SearchStep read_failed() {
+    if (errno != ENOENT && errno != EACCES && errno != EPERM) {
+      return SearchStep::kError;
+    }
+    at_end_ = true;
+    release_buffer();
+    return SearchStep::kEnd;
+  }
+
   void release_buffer() const {
     ReadBuffer& buffer = read_buffer();
     if (buffer.owner == this) {
@@ -342,9 +369,9 @@ private:
   }
 
   // Fills `entry` and tells whether it matches `mask`. One stat at most: the
-  // kind of most entries comes with the name, and a stat is made only for the
-  // details asked for or for a kind the name does not tell.
-  Match classify(const char* name, unsigned char type, std::uint8_t mask, EntryDetail detail, FindEntry& entry) const {
+  // kind of most entries comes with the name, and a stat is made only for a
+  // file's details or for a kind the name does not tell.
+  Match classify(const char* name, unsigned char type, std::uint8_t mask, FindEntry& entry) const {
     std::uint8_t attributes = name[0] == '.' ? kAttrHidden : 0;
     struct stat status {};
     bool have_status = false;
@@ -386,8 +413,7 @@ private:
     }
     entry.name.assign(name);
     entry.attributes = attributes;
-    if (detail == EntryDetail::kNameAndAttributes ||
-        (detail == EntryDetail::kFullForFiles && (attributes & kAttrDirectory) != 0)) {
+    if ((attributes & kAttrDirectory) != 0) {
       entry.size = 0;
       entry.date = DosDate{};
       entry.time = 0;
@@ -448,7 +474,10 @@ public:
     } else if (S_ISREG(status.st_mode)) {
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         failure = errno == EWOULDBLOCK ? OpenFailure::kInUse : failure_of(errno);
-      } else if (::ftruncate(fd, 0) != 0) {
+      } else {
+        failure = take_open_file_lock(fd);
+      }
+      if (failure == OpenFailure::kNone && ::ftruncate(fd, 0) != 0) {
         failure = failure_of(errno);
       }
     }
@@ -459,6 +488,14 @@ public:
     }
     file->adopt(fd, id_of(status), S_ISREG(status.st_mode), std::move(place));
     return OutputOpening{std::move(file), OpenFailure::kNone};
+  }
+
+  std::optional<FileId> standard_output_file() override {
+    struct stat status {};
+    if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) {
+      return std::nullopt;
+    }
+    return id_of(status);
   }
 
   std::optional<std::string> current_directory() override {

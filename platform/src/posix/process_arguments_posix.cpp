@@ -1,3 +1,4 @@
+// Linux side of args.h: the argument vector as the shell split it, with no system call.
 #include "platform/args.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// Linux side of process_start.h: the signal dispositions a run needs, with POSIX calls only.
 #include "../process_start.h"
 
 #include "platform/cleanup.h"

@@ -1,3 +1,4 @@
+// Linux side of screen.h: the screen image from the console memory devices /dev/vcsaN.
 #include "platform/screen.h"
 
 #include "fd_stream.h"

@@ -1,3 +1,4 @@
+// Windows side of console.h: the standard streams as binary handles, with Win32 calls only.
 #include "platform/console.h"
 
 #include "handle_stream.h"
@@ -15,8 +16,13 @@ public:
     HANDLE handle = ::GetStdHandle(which_);
     return handle != INVALID_HANDLE_VALUE && handle != nullptr && win32::write_handle(handle, data, size);
   }
-  // The handle stays open for the exit; a full device shows at the write.
-  bool close() override { return true; }
+  // A file system may report at the close that written data were lost. A
+  // handle that was never there lost nothing at the close: every write to it
+  // has failed already.
+  bool close() override {
+    HANDLE handle = ::GetStdHandle(which_);
+    return handle == INVALID_HANDLE_VALUE || handle == nullptr || ::CloseHandle(handle) != 0;
+  }
 
 private:
   DWORD which_;

@@ -1,4 +1,4 @@
-// The host's facts about numbers, for the Windows backend.
+// Windows side of decimal.h: the host's facts about numbers, with no system call.
 #include "platform/decimal.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// Windows backend's directory names: the DOS form of a directory, with Win32 calls only.
 #pragma once
 
 #include <optional>

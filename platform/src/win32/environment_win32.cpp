@@ -1,3 +1,4 @@
+// Windows side of environment.h: the environment lookup in UTF-16, with Win32 calls only.
 #include "platform/environment.h"
 
 #include "unicode.h"

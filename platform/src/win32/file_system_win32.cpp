@@ -1,3 +1,4 @@
+// Windows side of file_system.h: the file system through the wide Win32 file calls.
 #include "platform/file_system.h"
 
 #include "directory_form.h"
@@ -19,6 +20,10 @@ FileId id_of(const BY_HANDLE_FILE_INFORMATION& info) {
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+// What a device or pipe is known by: volume serial numbers have 32 bits, so
+// no file on any volume has this id, and nothing compares equal to it.
+constexpr FileId kNoFile{~std::uint64_t{0}, ~std::uint64_t{0}};
+
 struct LocalStamp {
   DosDate date;
   std::uint16_t time = 0;
@@ -39,18 +44,27 @@ LocalStamp local_stamp(const FILETIME& written) {
 
 class Win32InputFile final : public InputFile {
 public:
-  Win32InputFile(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info)
-      : handle_(handle), stamp_(local_stamp(info.ftLastWriteTime)) {}
+  Win32InputFile(OwnedHandle handle, LocalStamp stamp, FileId id)
+      : handle_(std::move(handle)), stamp_(stamp), id_(id) {}
 
   std::ptrdiff_t read(char* buffer, std::size_t size) override {
     return win32::read_handle(handle_.get(), buffer, size);
   }
   DosDate date() const override { return stamp_.date; }
+  FileId id() const override { return id_; }
 
 private:
   OwnedHandle handle_;
   LocalStamp stamp_;
+  FileId id_;
 };
+
+// A device has no last write; it shows the day it is read.
+LocalStamp device_stamp() {
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  return local_stamp(now);
+}
 
 class Win32OutputFile final : public OutputFile {
 public:
@@ -83,6 +97,32 @@ std::optional<BY_HANDLE_FILE_INFORMATION> information_of(const std::wstring& pat
     return std::nullopt;
   }
   return info;
+}
+
+// The `\\?\` form of the full path of `path`: the system takes such a path
+// as it stands, so a name below it that ends in a dot or a space, or that is
+// named like a device (CON, AUX, NUL.X), is that name and not another file
+// or a device. `path` itself is read by the usual rules first, as typed.
+std::optional<std::wstring> verbatim_form(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  while (true) {
+    DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) {
+      return std::nullopt;
+    }
+    bool fits = length < full.size();
+    full.resize(length);
+    if (fits) {
+      break;
+    }
+  }
+  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) {
+    return full;
+  }
+  if (full.starts_with(L"\\\\")) {
+    return L"\\\\?\\UNC\\" + full.substr(2);
+  }
+  return L"\\\\?\\" + full;
 }
 
 std::wstring child_path(const std::wstring& directory, const std::wstring& name) {
@@ -119,6 +159,14 @@ OpenFailure failure_of(DWORD error) {
   }
 }
 
+// A search that stops because the directory has gone or refuses the rest
+// has nothing more to give, like one that could not be opened; the entries
+// given so far stand. Any other failure leaves entries unread that are there.
+bool ends_search(DWORD error) {
+  return error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_ACCESS_DENIED;
+}
+
 // A directory searched with FindFirstFileW and FindNextFileW. The attribute
 // bits are the file system's own, which the old system's bits match one for
 // one (read-only, hidden, system, directory, archive).
@@ -139,19 +187,14 @@ public:
     return DirectoryOpening{std::move(directory), OpenFailure::kNone};
   }
 
-  void rewind() override {
-    close_search();
-    start();
-  }
-
-  SearchStep next(std::uint8_t mask, EntryDetail detail, FindEntry& entry) override {
+  SearchStep next(std::uint8_t mask, FindEntry& entry) override {
     while (true) {
       if (search_ == INVALID_HANDLE_VALUE) {
         return failed_ ? SearchStep::kError : SearchStep::kEnd;
       }
       if (!pending_) {
         if (::FindNextFileW(search_, &found_) == 0) {
-          failed_ = ::GetLastError() != ERROR_NO_MORE_FILES;
+          failed_ = !ends_search(::GetLastError());
           close_search();
           continue;
         }
@@ -161,7 +204,7 @@ public:
       if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) {
         continue;
       }
-      if (classify(mask, detail, entry)) {
+      if (classify(mask, entry)) {
         return SearchStep::kFound;
       }
     }
@@ -200,7 +243,7 @@ private:
     pending_ = false;
   }
 
-  bool classify(std::uint8_t mask, EntryDetail detail, FindEntry& entry) const {
+  bool classify(std::uint8_t mask, FindEntry& entry) const {
     auto attributes = static_cast<std::uint8_t>(
         found_.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                    FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE));
@@ -209,7 +252,7 @@ private:
     }
     entry.name = narrow(found_.cFileName);
     entry.attributes = attributes;
-    if (detail == EntryDetail::kNameAndAttributes || (attributes & kAttrDirectory) != 0) {
+    if ((attributes & kAttrDirectory) != 0) {
       entry.size = 0;
       entry.date = DosDate{};
       entry.time = 0;
@@ -244,21 +287,24 @@ OutputOpening open_locked(const std::wstring& path) {
   if (!handle.valid()) {
     return OutputOpening{nullptr, failure_of(::GetLastError())};
   }
+  // A device (NUL, CON, COM1) or pipe is written as it is, by any number of
+  // runs: it has no file information to ask for, no lock and no delete.
+  if (::GetFileType(handle.get()) != FILE_TYPE_DISK) {
+    file->adopt(handle.release(), kNoFile);
+    return OutputOpening{std::move(file), OpenFailure::kNone};
+  }
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileInformationByHandle(handle.get(), &info) == 0) {
     return OutputOpening{nullptr, failure_of(::GetLastError())};
   }
-  // A device is written as it is, by any number of runs.
-  if (::GetFileType(handle.get()) == FILE_TYPE_DISK) {
-    OVERLAPPED whole{};
-    if (::LockFileEx(handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                     &whole) == 0) {
-      DWORD error = ::GetLastError();
-      return OutputOpening{nullptr, error == ERROR_LOCK_VIOLATION ? OpenFailure::kInUse : failure_of(error)};
-    }
-    if (::SetEndOfFile(handle.get()) == 0) {
-      return OutputOpening{nullptr, failure_of(::GetLastError())};
-    }
+  OVERLAPPED whole{};
+  if (::LockFileEx(handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole) ==
+      0) {
+    DWORD error = ::GetLastError();
+    return OutputOpening{nullptr, error == ERROR_LOCK_VIOLATION ? OpenFailure::kInUse : failure_of(error)};
+  }
+  if (::SetEndOfFile(handle.get()) == 0) {
+    return OutputOpening{nullptr, failure_of(::GetLastError())};
   }
   // The lock goes with the handle, when the file is closed.
   file->adopt(handle.release(), id_of(info));
@@ -268,20 +314,35 @@ OutputOpening open_locked(const std::wstring& path) {
 class Win32FileSystem final : public FileSystem {
 public:
   std::unique_ptr<InputFile> open_read(const std::string& path) override {
-    HANDLE handle = ::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    OwnedHandle handle(::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.valid()) {
       return nullptr;
+    }
+    // A device (NUL, CON, COM1) or pipe is read as it is: it has no file
+    // information to ask for.
+    if (::GetFileType(handle.get()) != FILE_TYPE_DISK) {
+      return std::make_unique<Win32InputFile>(std::move(handle), device_stamp(), kNoFile);
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileInformationByHandle(handle, &info) == 0 || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      ::CloseHandle(handle);
+    if (::GetFileInformationByHandle(handle.get(), &info) == 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return nullptr;
     }
-    return std::make_unique<Win32InputFile>(handle, info);
+    return std::make_unique<Win32InputFile>(std::move(handle), local_stamp(info.ftLastWriteTime), id_of(info));
   }
 
   OutputOpening open_write(const std::string& path) override { return open_locked(widen(path)); }
+
+  std::optional<FileId> standard_output_file() override {
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (out == INVALID_HANDLE_VALUE || out == nullptr || ::GetFileType(out) != FILE_TYPE_DISK ||
+        ::GetFileInformationByHandle(out, &info) == 0 || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return std::nullopt;
+    }
+    return id_of(info);
+  }
 
   std::optional<std::string> current_directory() override { return win32::current_directory_form(); }
 
@@ -335,8 +396,14 @@ public:
     return {'\\', true, {kPath, kNoLimit, kNoLimit, kNoLimit, kPath}};
   }
 
+  // Every directory and file below this one is then reached by the `\\?\`
+  // form of its full path, each name as the file system holds it.
   DirectoryOpening open_directory(const std::string& path) override {
-    std::wstring wide = widen(path);
+    std::optional<std::wstring> verbatim = verbatim_form(widen(path));
+    if (!verbatim) {
+      return DirectoryOpening{nullptr, failure_of(::GetLastError())};
+    }
+    std::wstring wide = std::move(*verbatim);
     DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       return DirectoryOpening{nullptr, failure_of(::GetLastError())};

@@ -1,3 +1,4 @@
+// Windows backend's handle input and output: reads, writes and ownership of a handle.
 #include "handle_stream.h"
 
 #include <algorithm>

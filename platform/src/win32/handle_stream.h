@@ -1,3 +1,4 @@
+// Windows backend's handle input and output: reads, writes and ownership of a handle.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,7 @@ public:
   ~OwnedHandle() { reset(); }
   OwnedHandle(const OwnedHandle&) = delete;
   OwnedHandle& operator=(const OwnedHandle&) = delete;
+  OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.release()) {}
   OwnedHandle& operator=(OwnedHandle&& other) noexcept {
     if (this != &other) {
       reset();

@@ -1,3 +1,4 @@
+// Windows side of args.h: the arguments split from GetCommandLineW by the old system's rule.
 #include "platform/args.h"
 #include "platform/command_line.h"
 

@@ -1,3 +1,4 @@
+// Windows side of process_start.h: nothing to prepare, and no system call.
 #include "../process_start.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// Windows side of screen.h: the screen image from CONOUT$ in code page 437, with Win32 calls only.
 #include "platform/screen.h"
 
 #include "handle_stream.h"

@@ -1,3 +1,4 @@
+// Windows backend's text conversion: UTF-8 to UTF-16 and back, and the system's error texts.
 #pragma once
 
 #include <span>

@@ -4,6 +4,7 @@
 // test starts it, with a POSIX and a Windows implementation. Limits are set
 // before it starts: the largest file it may write and the time it may take.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ struct ChildSetup {
   std::string directory;                          // where it starts; empty: here
   std::string output_path;                        // its standard output, a file created or emptied;
                                                   // empty: captured in ChildOutcome::out
+  bool append_output = false;                     // output_path is appended to, as by ">>", not emptied
   std::optional<std::uint64_t> file_size_limit;   // POSIX only: the bytes any file it writes may grow to
   unsigned time_limit_seconds = 20;               // then it is ended (SIGALRM on POSIX)
   // POSIX only: a new session, with this terminal as its controlling one
@@ -34,6 +36,14 @@ struct ChildSetup {
   bool remove_start_directory = false;
   std::optional<std::uint64_t> descriptor_limit;
   std::optional<std::uint64_t> memory_limit;
+  // POSIX only: standard output or standard error is a pipe whose reader has
+  // gone before the child starts, so that each write to it fails with EPIPE
+  // (and would raise SIGPIPE); nothing of that stream is captured.
+  bool out_to_closed_pipe = false;
+  bool err_to_closed_pipe = false;
+  // POSIX only: called with the child's process id once it is started, before
+  // it is waited for, for a test that acts on the child while it runs.
+  std::function<void(int pid)> while_running;
   // Windows only: the child gets a console of its own without a window, or
   // none at all; otherwise it shares the test's console, if there is one.
   bool own_console = false;

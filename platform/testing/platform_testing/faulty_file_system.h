@@ -71,6 +71,7 @@ public:
     }
     return opening;
   }
+  std::optional<platform::FileId> standard_output_file() override { return inner_.standard_output_file(); }
   std::optional<std::string> current_directory() override {
     if (state_->fails("current_directory")) {
       return std::nullopt;
@@ -132,6 +133,7 @@ private:
       return state_->fails("read") ? -1 : inner_->read(buffer, size);
     }
     platform::DosDate date() const override { return inner_->date(); }
+    platform::FileId id() const override { return inner_->id(); }
 
   private:
     std::unique_ptr<platform::InputFile> inner_;
@@ -177,9 +179,8 @@ private:
   public:
     Dir(std::unique_ptr<platform::Directory> inner, std::shared_ptr<State> state)
         : inner_(std::move(inner)), state_(std::move(state)) {}
-    void rewind() override { inner_->rewind(); }
-    platform::SearchStep next(std::uint8_t mask, platform::EntryDetail detail, platform::FindEntry& entry) override {
-      return state_->fails("next") ? platform::SearchStep::kError : inner_->next(mask, detail, entry);
+    platform::SearchStep next(std::uint8_t mask, platform::FindEntry& entry) override {
+      return state_->fails("next") ? platform::SearchStep::kError : inner_->next(mask, entry);
     }
     platform::DirectoryOpening open_subdirectory(const std::string& name) override {
       if (state_->fails("open_subdirectory " + name)) {

@@ -51,7 +51,7 @@ struct DirectoryInfo {
 //
 // It logs the calls that take a path or change a file, in order, as
 // "operation argument" ("open_write out.csv", "write out.csv"); the calls made
-// once per entry or per block (next, rewind, read) are left out. A test adds
+// once per entry or per block (next, read) are left out. A test adds
 // its own events to the same log with note(), so that what reached standard
 // error shows among them.
 class MemoryFileSystem final : public platform::FileSystem {
@@ -92,6 +92,8 @@ public:
   void limit_output(std::size_t bytes);
   // Every close of an output file reports that data may have been lost.
   void fail_close();
+  // Standard output writes into the regular file `id`; none: into no file.
+  void set_standard_output_file(std::optional<platform::FileId> id);
 
   // The bytes of the file at `path`, and the id of what it leads to, links
   // followed; none when nothing is there.
@@ -104,6 +106,7 @@ public:
 
   std::unique_ptr<platform::InputFile> open_read(const std::string& path) override;
   platform::OutputOpening open_write(const std::string& path) override;
+  std::optional<platform::FileId> standard_output_file() override;
   std::optional<std::string> current_directory() override;
   platform::DirectoryResolution resolve_directory(const std::string& path) override;
   platform::DirectoryOpening open_directory(const std::string& path) override;
@@ -112,6 +115,7 @@ public:
 private:
   // Shared with every file and directory opened, which may outlive this.
   std::shared_ptr<MemoryTree> tree_;
+  std::optional<platform::FileId> standard_output_;
 };
 
 } // namespace platform_testing

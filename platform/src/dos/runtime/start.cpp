@@ -112,7 +112,7 @@ int exit_handler_count = 0;
 } // namespace
 
 // The names the start-up code, the compiler and the linker script agree on.
-// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
 extern "C" {
 
 // Set before .bss is cleared, so it lives in .data.
@@ -168,7 +168,7 @@ int __cxa_atexit(Handler function, void* object, void* /*module*/) {
 }
 
 } // extern "C"
-// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
 
 namespace platform::dos {
 

@@ -139,17 +139,17 @@ class Endless final : public platform::ByteSource {
 public:
   std::ptrdiff_t read(char* buffer, std::size_t size) override {
     std::fill_n(buffer, size, '\x19');
-    read_ += size;
+    bytes_read += size;
     return static_cast<std::ptrdiff_t>(size);
   }
-  std::size_t read_ = 0;
+  std::size_t bytes_read = 0;
 };
 
 TEST(ScreenImageRead, AnEndlessSourceIsReadOnlyPastItsHeader) {
   Endless source;
   ScreenImage image;
   EXPECT_EQ(platform::read_screen_image(source, image), ImageFault::kLong);
-  EXPECT_EQ(source.read_, 4u + 25u * 25u * 2u + 1u);
+  EXPECT_EQ(source.bytes_read, 4u + 25u * 25u * 2u + 1u);
 }
 
 TEST(ScreenImage, BlankKeepsTheSizeAndTheAttributes) {

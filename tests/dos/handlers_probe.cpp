@@ -1,0 +1,103 @@
+// HANDLERS.EXE: the DOS backend's handlers and output identity, where
+// DOSBox never raises the interrupts itself.
+//
+//   HANDLERS critical  raises INT 24h as the system would for a critical
+//                      error: the answer must be "fail" (AL = 3)
+//   HANDLERS break     opens PROBE.OUT, arms the cleanup, writes, then raises
+//                      INT 23h as Ctrl-C would: the file must be gone after
+//   HANDLERS place     creates files under names in other case and longer
+//                      than 8.3: each must be known by the entry the search
+//                      gives for it, and by no other entry
+//
+// Each writes one line naming what it found.
+
+#include "platform/cleanup.h"
+#include "platform/program.h"
+
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr std::string_view kOutOfMemory = "HANDLERS: out of memory\n";
+
+// The system calls the handler with the flags, CS and IP on the stack; a
+// handler that ends the program returns far with carry set and leaves the
+// flags for the system to drop, which here the caller does itself.
+void raise_break() {
+  asm volatile("int $0x23\n\tpopfw" : : : "eax", "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
+}
+
+std::uint8_t raise_critical_error() {
+  std::uint16_t ax = 0x0000; // a read error on drive A:
+  asm volatile("int $0x24" : "+a"(ax) : : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
+  return static_cast<std::uint8_t>(ax & 0xFF);
+}
+
+bool exists(platform::FileSystem& fs, const std::string& name) { return fs.open_read(name) != nullptr; }
+
+int place(platform::Io& io) {
+  struct Made {
+    const char* created_as;
+    const char* found_as;
+  };
+  // Two at once, as many as the backend keeps open.
+  const Made made[] = {{"place.out", "PLACE.OUT"}, {"averylongname.text", "AVERYLON.TEX"}};
+  constexpr std::size_t kCount = std::size(made);
+  std::unique_ptr<platform::OutputFile> files[kCount];
+  for (std::size_t i = 0; i < kCount; ++i) {
+    platform::OutputOpening opening = io.fs.open_write(made[i].created_as);
+    if (!opening.file) {
+      return platform::fail(io, "HANDLERS: cannot create a file\n");
+    }
+    files[i] = std::move(opening.file);
+  }
+  // Searched by its absolute form, as a walk searches every directory.
+  std::optional<std::string> here = io.fs.current_directory();
+  platform::DirectoryOpening directory = io.fs.open_directory(here ? *here : std::string());
+  if (!directory.directory) {
+    return platform::fail(io, "HANDLERS: cannot search the directory\n");
+  }
+  int known = 0;
+  platform::FindEntry entry;
+  while (directory.directory->next(platform::kAttrAll, entry) == platform::SearchStep::kFound) {
+    for (std::size_t i = 0; i < kCount; ++i) {
+      bool same_name = entry.name == made[i].found_as;
+      if ((entry.id == files[i]->id()) != same_name) {
+        return platform::fail(io, "HANDLERS: " + entry.name + " and " + made[i].created_as + " told apart wrongly\n");
+      }
+      known += same_name ? 1 : 0;
+    }
+  }
+  io.out.write(known == static_cast<int>(kCount) ? "each file known by its place\n" : "a file was not found\n");
+  return known == static_cast<int>(kCount) ? platform::kExitSuccess : platform::kExitFailure;
+}
+
+int probe(const platform::Arguments& arguments, platform::Io& io) {
+  const std::string mode = arguments.empty() ? std::string() : arguments[0];
+  if (mode == "critical") {
+    io.out.write(raise_critical_error() == 3 ? "fail\n" : "not fail\n");
+    return platform::kExitSuccess;
+  }
+  if (mode == "break") {
+    platform::OutputOpening opening = io.fs.open_write("PROBE.OUT");
+    if (!opening.file) {
+      return platform::fail(io, "HANDLERS: cannot open PROBE.OUT\n");
+    }
+    platform::arm_cleanup(*opening.file);
+    opening.file->write("partial", 7);
+    raise_break();
+    io.out.write(exists(io.fs, "PROBE.OUT") ? "kept\n" : "discarded\n");
+    return platform::kExitSuccess;
+  }
+  if (mode == "place") {
+    return place(io);
+  }
+  return platform::fail(io, "usage: HANDLERS critical|break|place\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return platform::run_main(argc, argv, probe, kOutOfMemory); }

@@ -1,0 +1,40 @@
+// Blocks written to a file system that reports at the close that it could
+// not keep them (a FUSE file system whose flush fails, failing_fs.py): the
+// run fails as a write error. Skipped, with the reason, where FUSE, Python's
+// FUSE module or the right to mount is missing.
+#include "platform_testing/fuse_mount.h"
+#include "platform_testing/program_test.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using scrnsnap_testing::fixture;
+
+class LostClose : public platform_testing::ProgramTest {
+protected:
+  LostClose() : ProgramTest("SCRNSNAP", "scrnsnap_close_") {}
+};
+
+TEST_F(LostClose, AFailedCloseOfStandardOutputIsAWriteError) {
+  fs::create_directory(folder() / "mnt");
+  // Unmounted when the test ends, before the base removes the folder.
+  platform_testing::FuseMount fuse;
+  if (std::string why_not = fuse.mount(FAILING_FS_SCRIPT, folder() / "mnt"); !why_not.empty()) {
+    GTEST_SKIP() << why_not;
+  }
+  scrnsnap_testing::Launch launch;
+  launch.arguments = {"22"};
+  launch.environment["SCRNSNAP_SCREEN"] = fixture("graph.img");
+  launch.output_path = (folder() / "mnt" / "sink" / "lost.txt").string();
+  scrnsnap_testing::Outcome outcome = scrnsnap_testing::run_program(binary_, launch);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err, "ERROR! Cannot write output!\r\n");
+}
+
+} // namespace
