@@ -107,8 +107,8 @@ TEST(OutOfMemory, EveryRefusedAllocationEndsTheRunWithTheTooDeepErrorAndNoListin
   const platform::Arguments arguments = {"1", (base / "out.csv").string(), (base / "root").string()};
 
   for (bool one : {false, true}) {
-    bool completed = false;
-    for (std::size_t n = 0; n < 10000 && !completed; ++n) {
+    std::size_t completed_at = 0;
+    for (std::size_t n = 0; n < 10000 && completed_at == 0; ++n) {
       std::string what = std::string(one ? "allocation " : "every allocation from ") + std::to_string(n + 1) +
                          (one ? " alone" : " on") + " refused";
       int status = 0;
@@ -121,7 +121,7 @@ TEST(OutOfMemory, EveryRefusedAllocationEndsTheRunWithTheTooDeepErrorAndNoListin
       EXPECT_EXIT(refused_run(arguments, n, one), record, "^(\\*ERROR\\* Directory tree too deep\r\n)?$") << what;
       bool left = fs::exists(base / "out.csv");
       if (status == 0) {
-        completed = true;
+        completed_at = n;
         EXPECT_TRUE(left) << what;
       } else {
         EXPECT_TRUE(testing::ExitedWithCode(1)(status)) << what << ": status " << status;
@@ -129,7 +129,7 @@ TEST(OutOfMemory, EveryRefusedAllocationEndsTheRunWithTheTooDeepErrorAndNoListin
       }
       fs::remove(base / "out.csv");
     }
-    EXPECT_TRUE(completed) << "a run needs some allocations, and at last gets all it asks for";
+    EXPECT_GT(completed_at, 0U) << "a run needs some allocations, and at last gets all it asks for";
   }
 #endif
 }
