@@ -13,7 +13,9 @@
 # Environment: CYCLES (DOSBox's fixed cycles per millisecond; default 10000),
 # CORE (DOSBox's processor core; default normal),
 # BUILD_DOS (the DOS build folder; default build-dos, configured with the dos
-# preset and built when missing), BENCH_DIR (work folder; default
+# preset and built when missing), HOST_PAGINATE (a host build whose pages
+# PAGINATE.EXE's must equal; default build/bin/paginate, skipped when
+# missing), BENCH_DIR (work folder; default
 # /tmp/paginate-dos-bench), MIB (listing size; default 1).
 set -euo pipefail
 
@@ -71,6 +73,15 @@ lfs=$(tr -cd '\n' <"$drive/LISTING.TXT" | wc -c)
   { echo "STICK.OUT does not have the size of the converted listing" >&2; exit 1; }
 [ "$(tail -c 1 "$drive/PAGES.OUT" | od -An -tx1 | tr -d ' ')" = 0c ] ||
   { echo "PAGES.OUT does not end with a form feed" >&2; exit 1; }
+
+# And where a host build of paginate is at hand, the pages are its pages.
+host_paginate=${HOST_PAGINATE:-$root/build/bin/paginate}
+if [ -x "$host_paginate" ]; then
+  (cd "$drive" && "$host_paginate" 11 LISTING.TXT >"$work/host-pages.out")
+  cmp -s "$work/host-pages.out" "$drive/PAGES.OUT" ||
+    { echo "PAGES.OUT differs from the pages of $host_paginate" >&2; exit 1; }
+  echo "PAGES.OUT is byte for byte the output of $host_paginate on the same listing"
+fi
 
 tr -d '\r' <"$drive/TIMES.TXT" | awk -v rounds="$rounds" -v cycles="$cycles" \
   -v input="$(wc -c <"$drive/LISTING.TXT")" -v lines="$lfs" \
