@@ -37,8 +37,9 @@ readme="$work/unpacked/README.TXT"
 if [ -s "$readme" ]; then
   lines=$(tr -cd '\n' <"$readme" | wc -c)
   crlf_lines=$(grep -c $'\r$' "$readme" || true)
-  [ "$lines" = "$crlf_lines" ] && [ "$(tail -c 1 "$readme" | od -An -c | tr -d ' ')" = '\n' ] ||
+  if [ "$lines" != "$crlf_lines" ] || [ "$(tail -c 1 "$readme" | od -An -c | tr -d ' ')" != '\n' ]; then
     fail "README.TXT has line ends other than CR LF ($crlf_lines of $lines lines)"
+  fi
 else
   fail "README.TXT is missing or empty"
 fi
