@@ -24,17 +24,18 @@ int main() {
     if (count < 0) {
       return 1;
     }
-    if (count == 0 || out_size - length < 2 * static_cast<std::size_t>(count)) {
+    const auto size = static_cast<std::size_t>(count);
+    if (size == 0 || out_size - length < 2 * size) {
       if (!platform::dos::write_fully(kStandardOutput, out.get(), length)) {
         return 1;
       }
       length = 0;
     }
-    if (count == 0) {
+    if (size == 0) {
       return 0;
     }
     char* o = out.get() + length;
-    for (std::ptrdiff_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
       if (in[i] == '\n') {
         *o++ = '\r';
       }
