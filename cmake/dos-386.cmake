@@ -23,7 +23,7 @@ set(PLATFORM_BACKEND dos)
 # start-up code leaves the stack; no code that a 16-bit stack cannot hold
 # (stack protector, control-flow marks, position independence).
 set(CMAKE_CXX_FLAGS_INIT
-  "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none -fno-threadsafe-statics -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -mincoming-stack-boundary=2")
+  "-m16 -march=i386 -ffreestanding -fbuiltin -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none -fno-threadsafe-statics -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -mincoming-stack-boundary=2")
 # Smallest code in every configuration: each program must fit one 64 KiB
 # code segment. Set as cache entries, since CMake adds its own -O level to
 # the _INIT values of a configuration.
