@@ -146,7 +146,7 @@ ChildOutcome run_child(const ChildSetup& setup) {
     std::wstring environment = environment_block(setup.environment);
     std::wstring directory = widen(setup.directory);
     DWORD flags = CREATE_UNICODE_ENVIRONMENT | (setup.own_console ? CREATE_NO_WINDOW : 0) |
-                  (setup.no_console ? DETACHED_PROCESS : 0);
+                  (setup.no_console ? DETACHED_PROCESS : 0) | (setup.new_process_group ? CREATE_NEW_PROCESS_GROUP : 0);
     if (::CreateProcessW(widen(setup.program).c_str(), command.data(), nullptr, nullptr, TRUE, flags,
                          environment.data(), directory.empty() ? nullptr : directory.c_str(), &startup,
                          &process) == 0) {
@@ -154,6 +154,9 @@ ChildOutcome run_child(const ChildSetup& setup) {
     } else {
       Handle thread(process.hThread);
       Handle child(process.hProcess);
+      if (setup.while_running) {
+        setup.while_running(static_cast<int>(process.dwProcessId));
+      }
       DWORD waited = ::WaitForSingleObject(child.get(), setup.time_limit_seconds * 1000U);
       if (waited == WAIT_TIMEOUT) {
         ::TerminateProcess(child.get(), kChildNotStarted);

@@ -49,9 +49,11 @@ protected:
       note("open_subdirectory", sub.directory != nullptr);
     }
     if (out != nullptr) {
+      // Seen once it is closed: some systems remove a file at its last close.
       out->discard();
+      bool closed = out->close();
       note("discard", !fs::exists(file));
-      note("close", out->close());
+      note("close", closed);
     }
     return results;
   }
@@ -86,7 +88,8 @@ TEST_F(FaultyFileSystemTest, TheNthCallAloneFailsForEveryN) {
     ASSERT_GE(results.size(), n);
     ASSERT_EQ(faulty.calls(), results.size());
     for (std::size_t i = 0; i < results.size(); ++i) {
-      EXPECT_EQ(results[i].second, i + 1 != n) << "fault at call " << n << ", call " << i + 1 << " " << results[i].first;
+      EXPECT_EQ(results[i].second, i + 1 != n)
+          << "fault at call " << n << ", call " << i + 1 << " " << results[i].first;
     }
     EXPECT_TRUE(faulty.failed_any());
     fs::remove(root_ / "a.txt");

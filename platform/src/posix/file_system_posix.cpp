@@ -5,9 +5,9 @@
 #include "fd_stream.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -63,38 +63,21 @@ private:
   FileId id_;
 };
 
-// Where an output file's name lies, prepared when the file is opened so
-// that the discard, which may run in a signal handler, needs no memory: the
-// directory that holds the name (held open, so the name is always looked for
-// there), the name, and a name of this run's own beside it.
+// An output file's name, and a name of this run's own beside it in the same
+// directory, prepared when the file is opened so that the discard, which may
+// run in a signal handler, needs no memory. Both are taken as the caller
+// gave them, from the current directory, which a run never changes.
 struct NamePlace {
-  int directory = -1;
   std::string name;
   std::string aside;
 };
 
-void close_quietly(int& fd) {
-  if (fd >= 0) {
-    ::close(fd);
-    fd = -1;
-  }
-}
-
-// The name's directory and last part; false when the directory cannot be
-// held. A path that ends in "/" names no file, and its opening fails as it
-// always did.
-bool prepare_place(const std::string& path, NamePlace& place) {
+NamePlace place_of(const std::string& path) {
   std::size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-  place.name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (place.name.empty()) {
-    return true;
-  }
+  std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   // Unique among the running processes, and among the outputs of this one.
   static unsigned opened = 0;
-  place.aside = ".discard-" + std::to_string(::getpid()) + "-" + std::to_string(++opened);
-  place.directory = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return place.directory >= 0;
+  return NamePlace{path, directory + ".discard-" + std::to_string(::getpid()) + "-" + std::to_string(++opened)};
 }
 
 class PosixOutputFile final : public OutputFile {
@@ -102,8 +85,9 @@ public:
   PosixOutputFile() = default;
   ~PosixOutputFile() override {
     close();
-    close_quietly(spare_);
-    close_quietly(place_.directory);
+    if (spare_ >= 0) {
+      ::close(spare_);
+    }
   }
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
@@ -121,9 +105,9 @@ public:
     int spare = regular_ ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
     int result = ::close(fd_);
     fd_ = -1;
-    if (result == 0) {
-      close_quietly(spare);
-    } else {
+    if (result == 0 && spare >= 0) {
+      ::close(spare);
+    } else if (result != 0) {
       spare_ = spare;
     }
     return result == 0;
@@ -161,8 +145,7 @@ public:
 private:
   bool is_this_file(const char* name) const {
     struct stat status {};
-    return ::fstatat(place_.directory, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
-           id_of(status) == id_;
+    return ::lstat(name, &status) == 0 && S_ISREG(status.st_mode) && id_of(status) == id_;
   }
 
   static void step(posix::DiscardStep reached) {
@@ -187,14 +170,14 @@ private:
       return;
     }
     step(posix::DiscardStep::kLookedAtName);
-    if (::renameat2(place_.directory, name, place_.directory, aside, RENAME_NOREPLACE) != 0) {
+    if (::renameat2(AT_FDCWD, name, AT_FDCWD, aside, RENAME_NOREPLACE) != 0) {
       return;
     }
     step(posix::DiscardStep::kMovedAside);
     if (is_this_file(aside)) {
-      ::unlinkat(place_.directory, aside, 0);
+      ::unlink(aside);
     } else {
-      ::renameat2(place_.directory, aside, place_.directory, name, RENAME_NOREPLACE);
+      ::renameat2(AT_FDCWD, aside, AT_FDCWD, name, RENAME_NOREPLACE);
     }
   }
 
@@ -455,17 +438,12 @@ public:
     // Made before the file is touched, so that running out of memory cannot
     // leave a file created or emptied.
     auto file = std::make_unique<PosixOutputFile>();
-    NamePlace place;
-    if (!prepare_place(path, place)) {
-      return OutputOpening{nullptr, failure_of(errno)};
-    }
+    NamePlace place = place_of(path);
     // Not emptied on opening: a file that another run is writing must be
     // left as it is.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
-      OpenFailure failure = failure_of(errno);
-      close_quietly(place.directory);
-      return OutputOpening{nullptr, failure};
+      return OutputOpening{nullptr, failure_of(errno)};
     }
     struct stat status {};
     OpenFailure failure = OpenFailure::kNone;
@@ -483,7 +461,6 @@ public:
     }
     if (failure != OpenFailure::kNone) {
       ::close(fd);
-      close_quietly(place.directory);
       return OutputOpening{nullptr, failure};
     }
     file->adopt(fd, id_of(status), S_ISREG(status.st_mode), std::move(place));

@@ -5,7 +5,7 @@
 #include "handle_stream.h"
 #include "unicode.h"
 
-#include <array>
+#include <optional>
 
 namespace platform {
 
@@ -71,20 +71,68 @@ public:
   // Made before the file is opened, so that a run that runs out of memory
   // never leaves a file behind that it holds no object for.
   Win32OutputFile() = default;
-  void adopt(HANDLE handle, FileId id) {
+  // `disk`: a file, not a device or pipe. `name_is_file`: the name it was
+  // opened by is the file itself, not a symbolic link or junction to it.
+  void adopt(HANDLE handle, FileId id, bool disk, bool name_is_file) {
     handle_ = OwnedHandle(handle);
     id_ = id;
+    disk_ = disk;
+    name_is_file_ = name_is_file;
   }
 
   bool write(const char* data, std::size_t size) override {
-    return handle_.valid() && win32::write_handle(handle_.get(), data, size);
+    return handle_.valid() && !discarded_ && win32::write_handle(handle_.get(), data, size);
   }
-  bool close() override { return handle_.reset(); }
+  // A second handle outlives a close that fails and keeps the lock, which
+  // lasts while any handle of the open file does.
+  bool close() override {
+    if (!handle_.valid()) {
+      return true;
+    }
+    HANDLE spare = nullptr;
+    HANDLE self = ::GetCurrentProcess();
+    if (disk_ && ::DuplicateHandle(self, handle_.get(), self, &spare, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0) {
+      spare = nullptr;
+    }
+    bool closed = handle_.reset();
+    OwnedHandle kept(spare);
+    if (!closed) {
+      spare_ = std::move(kept);
+    }
+    return closed;
+  }
   FileId id() const override { return id_; }
+
+  // Through this run's own handle, so that nothing else is reached: the file
+  // is emptied, and when its name is the file itself it is marked to go when
+  // its last handle closes, through a handle opened again from this one, so
+  // it is this file that goes and no other. A name that is a symbolic link
+  // or junction is never removed; nor is a file that another program has
+  // open without letting it be deleted, which is left empty.
+  void discard() noexcept override {
+    HANDLE handle = handle_.valid() ? handle_.get() : spare_.get();
+    if (!disk_ || discarded_ || handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+      return;
+    }
+    discarded_ = true;
+    FILE_END_OF_FILE_INFO empty{};
+    ::SetFileInformationByHandle(handle, FileEndOfFileInfo, &empty, sizeof empty);
+    if (name_is_file_) {
+      OwnedHandle deleting(::ReOpenFile(handle, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
+      FILE_DISPOSITION_INFO remove{TRUE};
+      if (deleting.valid()) {
+        ::SetFileInformationByHandle(deleting.get(), FileDispositionInfo, &remove, sizeof remove);
+      }
+    }
+  }
 
 private:
   OwnedHandle handle_;
+  OwnedHandle spare_; // after a close that failed: the lock's last handle
   FileId id_;
+  bool disk_ = false;
+  bool name_is_file_ = false;
+  bool discarded_ = false;
 };
 
 // The identity of the file or directory at `path`, the name itself when it
@@ -279,7 +327,7 @@ private:
 // Opens a regular file for this run alone: it is locked, not waiting, before
 // it is emptied, so a file that another run is writing is left as it was. The
 // handle shares writing, so that the lock and not the sharing decides, and
-// deleting, so that a failed run removes the file while it still holds it.
+// deleting, so that a failed run can remove the file while it still holds it.
 OutputOpening open_locked(const std::wstring& path) {
   auto file = std::make_unique<Win32OutputFile>();
   OwnedHandle handle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -290,7 +338,7 @@ OutputOpening open_locked(const std::wstring& path) {
   // A device (NUL, CON, COM1) or pipe is written as it is, by any number of
   // runs: it has no file information to ask for, no lock and no delete.
   if (::GetFileType(handle.get()) != FILE_TYPE_DISK) {
-    file->adopt(handle.release(), kNoFile);
+    file->adopt(handle.release(), kNoFile, false, false);
     return OutputOpening{std::move(file), OpenFailure::kNone};
   }
   BY_HANDLE_FILE_INFORMATION info{};
@@ -306,8 +354,13 @@ OutputOpening open_locked(const std::wstring& path) {
   if (::SetEndOfFile(handle.get()) == 0) {
     return OutputOpening{nullptr, failure_of(::GetLastError())};
   }
+  // Whether the name is the file itself is settled now, so that the
+  // discard, which may run in a console event, needs no path.
+  std::optional<BY_HANDLE_FILE_INFORMATION> named = information_of(path);
+  bool name_is_file =
+      named && (named->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && id_of(*named) == id_of(info);
   // The lock goes with the handle, when the file is closed.
-  file->adopt(handle.release(), id_of(info));
+  file->adopt(handle.release(), id_of(info), true, name_is_file);
   return OutputOpening{std::move(file), OpenFailure::kNone};
 }
 
@@ -354,39 +407,6 @@ public:
       return DirectoryResolution{std::nullopt, failure_of(::GetLastError())};
     }
     return DirectoryResolution{std::move(form), OpenFailure::kNone};
-  }
-
-  // The name is opened without following a link and removed through that
-  // handle, and only while it is the file written or a link that leads to
-  // it; so nothing that took the name in between can be reached, and the
-  // file a link leads to stays.
-  // It allocates nothing, since it is what a run that ran out of memory does last.
-  bool delete_file(const std::string& path, const FileId& id) override {
-    std::array<wchar_t, MAX_PATH> name{};
-    if (!win32::widen_into(path, name)) {
-      return false;
-    }
-    OwnedHandle handle(::CreateFileW(name.data(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                     nullptr));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!handle.valid() || ::GetFileInformationByHandle(handle.get(), &info) == 0) {
-      return false;
-    }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      // A link: it goes when the file it leads to is the one written.
-      OwnedHandle target(::CreateFileW(name.data(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
-      BY_HANDLE_FILE_INFORMATION leads_to{};
-      if (!target.valid() || ::GetFileInformationByHandle(target.get(), &leads_to) == 0 ||
-          (leads_to.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !(id_of(leads_to) == id)) {
-        return false;
-      }
-    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !(id_of(info) == id)) {
-      return false;
-    }
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    return ::SetFileInformationByHandle(handle.get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;
   }
 
   // Without the long-path form, the system's calls take paths shorter than

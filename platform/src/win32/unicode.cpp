@@ -16,22 +16,6 @@ std::wstring widen(std::string_view utf8) {
   return result;
 }
 
-bool widen_into(std::string_view utf8, std::span<wchar_t> buffer) {
-  if (buffer.empty()) {
-    return false;
-  }
-  int length = 0;
-  if (!utf8.empty()) {
-    length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), buffer.data(),
-                                   static_cast<int>(buffer.size() - 1));
-    if (length == 0) {
-      return false;
-    }
-  }
-  buffer[static_cast<std::size_t>(length)] = L'\0';
-  return true;
-}
-
 std::string narrow(std::wstring_view utf16) {
   if (utf16.empty()) {
     return {};

@@ -1,7 +1,6 @@
 // Windows backend's text conversion: UTF-8 to UTF-16 and back, and the system's error texts.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,9 +10,6 @@ namespace platform::win32 {
 // name is lost to a code page. Bytes that are not UTF-8, and halves of a
 // surrogate pair alone, become U+FFFD.
 std::wstring widen(std::string_view utf8);
-// The same into `buffer`, with its terminator, allocating nothing, for the
-// calls that must work when memory has run out; false when it does not fit.
-bool widen_into(std::string_view utf8, std::span<wchar_t> buffer);
 std::string narrow(std::wstring_view utf16);
 
 // The system's words for an error code, without the line end it ends them with.

@@ -41,13 +41,16 @@ struct ChildSetup {
   // (and would raise SIGPIPE); nothing of that stream is captured.
   bool out_to_closed_pipe = false;
   bool err_to_closed_pipe = false;
-  // POSIX only: called with the child's process id once it is started, before
-  // it is waited for, for a test that acts on the child while it runs.
+  // Called with the child's process id once it is started, before it is
+  // waited for, for a test that acts on the child while it runs.
   std::function<void(int pid)> while_running;
   // Windows only: the child gets a console of its own without a window, or
   // none at all; otherwise it shares the test's console, if there is one.
   bool own_console = false;
   bool no_console = false;
+  // Windows only: the child leads a process group of its own, to which the
+  // test can send Ctrl-Break alone.
+  bool new_process_group = false;
 };
 
 struct ChildOutcome {

@@ -2,6 +2,8 @@
 // failure may escape it, crash it or leave a listing behind. The program's
 // global allocator is replaced here, so this is a test program of its own;
 // each run is a child process, since the allocation-failure path ends it.
+// Built on POSIX hosts only: a child process per refused allocation costs
+// seconds each under Wine.
 #include "messages.h"
 #include "treelist.h"
 
@@ -23,6 +25,7 @@ namespace {
 bool armed = false;
 bool refused_any = false;
 std::size_t granted = 0;
+std::size_t made = 0;  // while armed
 bool only_one = false; // refuse the one allocation past `granted`, not every later one
 
 } // namespace
@@ -33,6 +36,7 @@ bool only_one = false; // refuse the one allocation past `granted`, not every la
 // A refusal goes to the installed handler, as the standard allocator's does.
 void* operator new(std::size_t size) {
   if (armed) {
+    ++made;
     if (granted == 0) {
       refused_any = true;
       armed = !only_one;
@@ -75,9 +79,9 @@ private:
   std::size_t length_ = 0;
 };
 
-// One run in a child process, allocations refused from the `n`th on (or the
-// `n`th alone), under the allocation-failure path the programs run with.
-[[noreturn]] void refused_run(const platform::Arguments& arguments, std::size_t n, bool one) {
+// One run; its allocations refused from the `n`th on (or the `n`th alone),
+// under the allocation-failure path the programs run with.
+int run_refused(const platform::Arguments& arguments, std::size_t n, bool one) {
   platform::set_out_of_memory_line(treelist::kTreeTooDeep);
   std::set_new_handler(platform::fail_out_of_memory);
   FixedSink out_sink;
@@ -87,17 +91,22 @@ private:
   platform::Io io{out, err, platform::host_file_system()};
   only_one = one;
   granted = n;
+  made = 0;
   armed = true;
   int code = treelist::run(arguments, io);
   armed = false;
-  // A run that went on as if nothing had failed shows as 99.
+  std::set_new_handler(nullptr);
+  return code;
+}
+
+// The same in a child process, which the allocation-failure path ends; one
+// that went on as if nothing had failed ends with 99.
+[[noreturn]] void child_run_refused(const platform::Arguments& arguments, std::size_t n, bool one) {
+  int code = run_refused(arguments, n, one);
   std::_Exit(refused_any ? 99 : code);
 }
 
 TEST(OutOfMemory, EveryRefusedAllocationEndsTheRunWithTheTooDeepErrorAndNoListing) {
-#if !GTEST_HAS_DEATH_TEST
-  GTEST_SKIP() << "each run needs a child process of its own";
-#else
   const platform_testing::TemporaryFolder folder("treelist_memory_");
   const fs::path& base = folder.path();
   for (const char* file : {"root/a.txt", "root/sub/b.txt", "root/sub/deep/c.txt", "root/other/d.txt"}) {
@@ -106,32 +115,27 @@ TEST(OutOfMemory, EveryRefusedAllocationEndsTheRunWithTheTooDeepErrorAndNoListin
   }
   const platform::Arguments arguments = {"1", (base / "out.csv").string(), (base / "root").string()};
 
+  // Every allocation granted: the run completes, and tells how many it makes
+  // once the buffers kept for the whole process are there, as they are in
+  // the children that follow.
+  ASSERT_EQ(run_refused(arguments, static_cast<std::size_t>(-1), false), 0);
+  ASSERT_EQ(run_refused(arguments, static_cast<std::size_t>(-1), false), 0);
+  const std::size_t allocations = made;
+  ASSERT_TRUE(fs::exists(base / "out.csv"));
+  ASSERT_GT(allocations, 0U) << "a run needs some allocations";
+  fs::remove(base / "out.csv");
+
   for (bool one : {false, true}) {
-    std::size_t completed_at = 0;
-    for (std::size_t n = 0; n < 10000 && completed_at == 0; ++n) {
+    for (std::size_t n = 0; n < allocations; ++n) {
       std::string what = std::string(one ? "allocation " : "every allocation from ") + std::to_string(n + 1) +
                          (one ? " alone" : " on") + " refused";
-      int status = 0;
-      // A run that gets every allocation ends 0 with its listing; any other
-      // ends 1 with the one line, its listing discarded.
-      auto record = [&status](int exit_status) {
-        status = exit_status;
-        return true;
-      };
-      EXPECT_EXIT(refused_run(arguments, n, one), record, "^(\\*ERROR\\* Directory tree too deep\r\n)?$") << what;
-      bool left = fs::exists(base / "out.csv");
-      if (status == 0) {
-        completed_at = n;
-        EXPECT_TRUE(left) << what;
-      } else {
-        EXPECT_TRUE(testing::ExitedWithCode(1)(status)) << what << ": status " << status;
-        EXPECT_FALSE(left) << what;
-      }
+      EXPECT_EXIT(child_run_refused(arguments, n, one), testing::ExitedWithCode(1),
+                  "^\\*ERROR\\* Directory tree too deep\r\n$")
+          << what;
+      EXPECT_FALSE(fs::exists(base / "out.csv")) << what << ": a listing left behind";
       fs::remove(base / "out.csv");
     }
-    EXPECT_GT(completed_at, 0U) << "a run needs some allocations, and at last gets all it asks for";
   }
-#endif
 }
 
 } // namespace
