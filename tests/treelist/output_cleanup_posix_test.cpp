@@ -6,6 +6,7 @@
 #include "platform_testing/child_process.h"
 #include "platform_testing/folder_entries.h"
 #include "platform_testing/temporary_folder.h"
+#include "platform_testing/unprivileged_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,11 @@ TEST_F(TreelistCleanup, StandardOutputNamedAsTheOutputStaysALinkAndItsFileIsEmpt
   fs::permissions(redirected, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                   fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
   ChildSetup setup = child({"1", "/dev/stdout", (base_ / "nowhere").string()});
+  platform_testing::NobodysCopy copy = platform_testing::copy_for_nobody(binary_, base_);
+  if (copy.path.empty()) {
+    GTEST_SKIP() << copy.why_not;
+  }
+  setup.program = copy.path;
   setup.output_path = redirected.string();
   setup.unprivileged = true;
   ChildOutcome outcome = platform_testing::run_child(setup);
