@@ -3,6 +3,18 @@
 # C: (current there too), and gives the program's standard output, standard
 # error and exit code as its own:
 #   dosbox_run.sh PROGRAM.EXE [ARGUMENT...]
+# The drives can be set instead (X and Y are the runner's own):
+#   DOS_DRIVE_L=FOLDER   the host folder mounted as drive L: (C: too)
+#   DOS_IMAGE_L=IMAGE    a FAT floppy image mounted as drive L: instead
+#   DOS_CURRENT_L=\PATH  drive L:'s current directory when the program starts
+#   DOSBOX_MACHINE=TYPE  the machine emulated (hercules: a monochrome adapter)
+#   DOS_BEFORE="PROGRAM.EXE ARGUMENT..."  a DOS program run just before, in
+#   DOS_AFTER="PROGRAM.EXE ARGUMENT..."   the same session, just after
+# All three run from one batch file with echo off, so that nothing else is
+# drawn on the screen in between.
+# The program starts on drive C:. A run that leaves any drive's current
+# directory, or the current drive, other than it found them fails (125),
+# since a program that changes them changes them for its caller.
 # Standard input is passed on when it is a file or a pipe, else it is empty.
 # The arguments become the program's command tail as the DOS shell would
 # pass it: separated by one space, each with a space, tab or double quote
@@ -57,12 +69,52 @@ else
   : >"$work/run/IN"
 fi
 
-# The launcher's files on X:, the program on Y:, the test's folder on C:.
+# The launcher's files on X:, the program on Y:, the test's folder on C:
+# unless the drives are set otherwise; each drive made current where asked.
+commands=()
+if [ -z "${DOS_DRIVE_C:-}" ] && [ -z "${DOS_IMAGE_C:-}" ]; then
+  commands+=(-c "mount c \"$PWD\"")
+fi
+for letter in A B C D E F G H I J K L M N O P Q R S T U V W; do
+  drive="DOS_DRIVE_$letter" image="DOS_IMAGE_$letter"
+  if [ -n "${!drive:-}" ]; then
+    commands+=(-c "mount ${letter,} \"$(realpath "${!drive}")\"")
+  elif [ -n "${!image:-}" ]; then
+    commands+=(-c "imgmount ${letter,} \"$(realpath "${!image}")\" -t floppy")
+  fi
+done
+for letter in A B C D E F G H I J K L M N O P Q R S T U V W; do
+  current="DOS_CURRENT_$letter"
+  if [ -n "${!current:-}" ]; then
+    commands+=(-c "$letter:" -c "cd ${!current}")
+  fi
+done
+# The session's batch file; a program before or after goes beside the launcher.
+{
+  printf '@echo off\r\n'
+  for step in BEFORE LAUNCH AFTER; do
+    if [ "$step" = LAUNCH ]; then
+      printf 'Y:\\LAUNCH.EXE X:\\ > X:\\LAUNCH.TXT\r\n'
+      continue
+    fi
+    line="DOS_$step"
+    if [ -n "${!line:-}" ]; then
+      read -r -a words <<<"${!line}"
+      cp "${words[0]}" "$work/exe/$step.EXE"
+      printf 'Y:\\%s.EXE %s\r\n' "$step" "${words[*]:1}"
+    fi
+  done
+} >"$work/run/RUN.BAT"
+conf_used="$conf"
+if [ -n "${DOSBOX_MACHINE:-}" ]; then
+  conf_used="$work/dosbox.conf"
+  sed "s/^machine=.*/machine=$DOSBOX_MACHINE/" "$conf" >"$conf_used"
+fi
 status=0
 HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-  timeout "${DOSBOX_TIMEOUT:-60}" dosbox -conf "$conf" \
-  -c "mount c \"$PWD\"" -c "mount x \"$work/run\"" -c "mount y \"$work/exe\"" \
-  -c "c:" -c "Y:\\LAUNCH.EXE X:\\ > X:\\LAUNCH.TXT" -c "exit" \
+  timeout "${DOSBOX_TIMEOUT:-60}" dosbox -conf "$conf_used" \
+  -c "mount x \"$work/run\"" -c "mount y \"$work/exe\"" "${commands[@]}" \
+  -c "c:" -c "call X:\\RUN.BAT" -c "exit" \
   </dev/null >"$work/dosbox.log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   echo "$0: DOSBox ended with status $status (124: out of time)" >&2
@@ -77,6 +129,11 @@ fi
 cat "$work/run/OUT"
 cat "$work/run/ERR" >&2
 read -r code way < <(tr -d '\r' <"$work/run/CODE")
+if [ -s "$work/run/MOVED" ]; then
+  echo "$0: the run changed where DOS stands:" >&2
+  tr -d '\r' <"$work/run/MOVED" >&2
+  exit 125
+fi
 if [ "$way" != 0 ]; then
   echo "$0: the program ended abnormally (DOS termination type $way)" >&2
   exit 125

@@ -1,3 +1,26 @@
+# program_rows_runner()
+# Sets PROGRAM_ROWS_RUNNER to the host's row runner (tests/support): a
+# native build builds it as a target of its own; a cross build, whose
+# compiler makes programs for another system, builds it with the host's
+# compiler as a project of its own.
+macro(program_rows_runner)
+  if(CMAKE_CROSSCOMPILING)
+    include(ExternalProject)
+    set(program_rows_host ${CMAKE_BINARY_DIR}/program_rows_host)
+    ExternalProject_Add(program_rows_host
+      SOURCE_DIR ${PROJECT_SOURCE_DIR}/tests/support
+      BINARY_DIR ${program_rows_host}
+      CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+      BUILD_BYPRODUCTS ${program_rows_host}/program_rows
+      INSTALL_COMMAND ""
+      BUILD_ALWAYS ON)
+    set(PROGRAM_ROWS_RUNNER ${program_rows_host}/program_rows)
+  else()
+    add_subdirectory(${PROJECT_SOURCE_DIR}/tests/support ${CMAKE_BINARY_DIR}/tests/support)
+    set(PROGRAM_ROWS_RUNNER $<TARGET_FILE:program_rows>)
+  endif()
+endmacro()
+
 # add_program_rows(NAME ROWS FILE PROGRAM PATH SYSTEM posix|windows|dos
 #                  [FIXTURES FOLDER...] [LAUNCHER WORD...] [RUNNER_OPTIONS WORD...]
 #                  [PROPERTIES NAME VALUE...])

@@ -105,7 +105,9 @@ private:
         }
         continue;
       }
-      if (entry_.id == listing_.output) {
+      // A drive's volume label is no file of the listing, whichever system's
+      // search gives it.
+      if ((entry_.attributes & platform::kAttrVolume) != 0 || entry_.id == listing_.output) {
         continue;
       }
       if (path_length(entry_.name) > path_limit_) {

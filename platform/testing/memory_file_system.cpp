@@ -373,7 +373,10 @@ public:
     while (position_ < directory_->children.size()) {
       const Node& node = *directory_->children[position_++];
       std::uint8_t attributes = tree_->attributes_of(node);
-      if (!platform::attributes_match(attributes, mask)) {
+      // A drive's volume label comes, as on the old system, only to a search
+      // that asks for every attribute bit.
+      if (!platform::attributes_match(attributes, mask) ||
+          ((attributes & platform::kAttrVolume) != 0 && mask != platform::kAttrAll)) {
         continue;
       }
       entry.name = node.name;

@@ -8,7 +8,10 @@
 // TAIL, its command tail exactly as the program is to find it, and IN, its
 // standard input. The run's standard output goes to OUT, its standard error
 // to ERR, and its exit code and the way it ended (0: normally, 1: Ctrl-C,
-// 2: critical error, 3: resident) to CODE as "CODE WAY". The launcher's own
+// 2: critical error, 3: resident) to CODE as "CODE WAY". Where the run left
+// the current drive or any drive's current directory other than it found
+// them goes to MOVED, one line each, since the caller's would have moved
+// with them. The launcher's own
 // exit code is 0 when the program ran, whatever it returned; otherwise 1,
 // with the reason on its standard output.
 
@@ -29,12 +32,13 @@ struct Registers {
   std::uint16_t bx = 0;
   std::uint16_t cx = 0;
   std::uint16_t dx = 0;
+  std::uint16_t si = 0;
 };
 
 // One INT 21h call; true when DOS reports success (carry clear).
 bool dos_call(Registers& r) {
   bool failed = false;
-  asm volatile("int $0x21" : "=@ccc"(failed), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx) : : "memory");
+  asm volatile("int $0x21" : "=@ccc"(failed), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si) : : "memory");
   return !failed;
 }
 
@@ -151,6 +155,27 @@ std::string decimal(unsigned value) {
   return text;
 }
 
+// Where DOS stands: the current drive, then each drive's current directory
+// ("A:\\PATH", empty for a drive that is not there).
+std::array<std::string, 27> where_dos_stands() {
+  std::array<std::string, 27> where{};
+  Registers r;
+  r.ax = 0x1900;
+  dos_call(r);
+  where[0] = std::string("current drive ") + static_cast<char>('A' + (r.ax & 0xFFU));
+  for (std::uint16_t drive = 1; drive <= 26; ++drive) {
+    std::array<char, 64> path{};
+    r = Registers{};
+    r.ax = 0x4700;
+    r.dx = drive;
+    r.si = offset_of(path.data());
+    if (dos_call(r)) {
+      where[drive] = std::string(1, static_cast<char>('A' + drive - 1)) + ":\\" + path.data();
+    }
+  }
+  return where;
+}
+
 } // namespace
 
 // EXEC may leave every register changed, SS:SP included, on the DOS versions
@@ -238,6 +263,7 @@ int main(int /*argc*/, char** /*argv*/) {
   close_file(output);
   close_file(error);
 
+  const std::array<std::string, 27> before = where_dos_stands();
   const std::uint16_t segment = data_segment();
   ExecBlock block{0,       offset_of(tail_block.data()), segment, offset_of(fcb.data()),
                   segment, offset_of(fcb.data()),        segment};
@@ -254,6 +280,16 @@ int main(int /*argc*/, char** /*argv*/) {
   Registers r;
   r.ax = 0x4D00;
   dos_call(r);
+  const std::array<std::string, 27> after = where_dos_stands();
+  std::string moved;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] != after[i]) {
+      moved += before[i] + " became " + after[i] + "\r\n";
+    }
+  }
+  const std::uint16_t moved_file = create_file(folder + "MOVED");
+  write_handle(moved_file, moved.data(), moved.size());
+  close_file(moved_file);
   const std::string code = decimal(r.ax & 0xFFU) + " " + decimal(r.ax >> 8U) + "\r\n";
   const std::uint16_t code_file = create_file(folder + "CODE");
   write_handle(code_file, code.data(), code.size());

@@ -197,4 +197,25 @@ TEST_F(MemoryAndHost, SearchesShowTheSameEntriesAndSubdirectoriesOpenAlike) {
   }
 }
 
+// The old system gives a drive's label only to a search for every bit;
+// each mask the walk uses is asked for once.
+TEST(MemoryFileSystemDosStyle, AVolumeLabelComesOnlyToTheMaskOfEveryBit) {
+  MemoryFileSystem memory(platform::kDosPathStyle);
+  platform_testing::FileInfo label;
+  label.attributes = platform::kAttrVolume;
+  memory.add_file("C:\\SURVEYOR", label);
+  memory.add_file("C:\\A.TXT");
+  for (std::uint8_t mask :
+       {std::uint8_t{platform::kAttrAll}, std::uint8_t{platform::kAttrDirectory}, std::uint8_t{0}}) {
+    auto directory = memory.open_directory("C:\\").directory;
+    ASSERT_NE(directory, nullptr);
+    std::string names;
+    platform::FindEntry entry;
+    while (directory->next(mask, entry) == platform::SearchStep::kFound) {
+      names += entry.name + " ";
+    }
+    EXPECT_EQ(names, mask == platform::kAttrAll ? "SURVEYOR A.TXT " : "A.TXT ") << int(mask);
+  }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform_testing/bytes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -22,6 +23,31 @@ std::string substituted(std::string bytes, const std::string& separator, const s
     }
   }
   return bytes;
+}
+
+// `relative` below `folder`, each name matched without regard to case where
+// it is not there as written: a DOS emulator writes the names its programs
+// make in upper case.
+fs::path found_in_any_case(const fs::path& folder, const fs::path& relative) {
+  fs::path path = folder;
+  for (const fs::path& name : relative) {
+    fs::path next = path / name;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(next, error))) {
+      auto upper = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+        return text;
+      };
+      for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
+        if (upper(entry.path().filename().string()) == upper(name.string())) {
+          next = entry.path();
+          break;
+        }
+      }
+    }
+    path = next;
+  }
+  return path;
 }
 
 } // namespace
@@ -148,7 +174,8 @@ void Checks::outcome(const Row& row, const platform_testing::ChildOutcome& outco
 
 void Checks::files_after(const fs::path& folder, const Row& row) {
   for (const After& after : row.after) {
-    fs::path path = folder / host_path(after.name);
+    fs::path path =
+        spelling_.upper_case_names ? found_in_any_case(folder, host_path(after.name)) : folder / host_path(after.name);
     std::string shown = host_path(after.name).string();
     bool exists = fs::exists(fs::symlink_status(path));
     if (after.kind == After::Kind::kAbsent || after.kind == After::Kind::kPresent) {
@@ -168,6 +195,13 @@ void Checks::files_after(const fs::path& folder, const Row& row) {
     }
     std::string trouble;
     std::vector<std::string> records = records_of(actual, trouble);
+    if (after.kind == After::Kind::kRecordCount) {
+      if (records.size() != after.count || !trouble.empty()) {
+        fail(shown + ": " + std::to_string(records.size()) + " records, expected " + std::to_string(after.count),
+             trouble);
+      }
+      continue;
+    }
     if (after.kind == After::Kind::kDepthFirst) {
       trouble += depth_first_trouble(records, spelling_.separator[0]);
       if (!trouble.empty()) {

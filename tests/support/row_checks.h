@@ -18,6 +18,7 @@ struct Spelling {
   std::string folder; // the run's folder as the program names it
   std::vector<std::filesystem::path> fixtures;
   bool keeps_attributes = false; // the hidden and read-only bits exist there
+  bool upper_case_names = false; // names made there come to the host in upper case (DOS)
 };
 
 class Checks {

@@ -182,13 +182,15 @@ std::int64_t moment(const std::string& text) {
   return number(text);
 }
 
-// file NAME [TEXT...] [size=N] [mtime=WHEN] [hidden] [read-only]; dir, link
-// NAME TARGET and fifo take the same words where they apply.
-Entry entry(const std::vector<Word>& words) {
+// file NAME [TEXT...] [size=N] [mtime=WHEN] [hidden] [system] [read-only]
+// [times=N]; dir, link NAME TARGET and fifo take the same words where they
+// apply. times=N gives N entries, {n} in the name counting from 1.
+std::vector<Entry> entries(const std::vector<Word>& words) {
   if (words.size() < 2) {
     throw Failure{words[0].raw + " needs a name"};
   }
   Entry e;
+  std::size_t times = 1;
   const std::string& key = words[0].raw;
   e.kind = key == "file"   ? Entry::Kind::kFile
            : key == "dir"  ? Entry::Kind::kDirectory
@@ -215,13 +217,31 @@ Entry entry(const std::vector<Word>& words) {
       e.mtime = moment(w.raw.substr(6));
     } else if (w.raw == "hidden") {
       e.hidden = true;
+    } else if (w.raw.rfind("times=", 0) == 0) {
+      times = static_cast<std::size_t>(number(w.raw.substr(6)));
+    } else if (w.raw == "system") {
+      e.system = true;
     } else if (w.raw == "read-only") {
       e.read_only = true;
     } else {
       throw Failure{"unknown word " + w.raw + " (texts are quoted)"};
     }
   }
-  return e;
+  if (times == 1) {
+    return {e};
+  }
+  std::vector<Entry> counted;
+  for (std::size_t n = 1; n <= times; ++n) {
+    Entry copy = e;
+    for (Text::Piece& piece : copy.name.pieces) {
+      for (std::size_t found = piece.bytes.find("{n}"); found != std::string::npos;
+           found = piece.bytes.find("{n}", found)) {
+        piece.bytes.replace(found, 3, std::to_string(n));
+      }
+    }
+    counted.push_back(std::move(copy));
+  }
+  return counted;
 }
 
 // `SYSTEM[,SYSTEM...]: why` into the map.
@@ -298,7 +318,8 @@ RowsFile read_rows(const std::string& path) {
         throw Failure{"an indented line outside a block"};
       }
       if (key == "file" || key == "dir" || key == "link" || key == "fifo") {
-        tree->push_back(entry(words));
+        std::vector<Entry> made = entries(words);
+        tree->insert(tree->end(), made.begin(), made.end());
       } else if (key == "tree" && words.size() == 2) {
         auto found = trees.find(words[1].raw);
         if (found == trees.end()) {
@@ -343,6 +364,10 @@ RowsFile read_rows(const std::string& path) {
         } else if (how.bare && how.raw == "present") {
           after.kind = After::Kind::kPresent;
           from = words.size();
+        } else if (how.bare && how.raw == "record-count" && words.size() == 4) {
+          after.kind = After::Kind::kRecordCount;
+          after.count = static_cast<std::size_t>(number(words[3].raw));
+          from = words.size();
         }
         after.expected = joined(words, from);
         row->after.push_back(std::move(after));
@@ -352,6 +377,14 @@ RowsFile read_rows(const std::string& path) {
         systems(text, text.find("only") + 4, row->only);
       } else if (key == "needs" && words.size() == 2) {
         row->needs.push_back(words[1].raw);
+      } else if (key == "image" && words.size() == 1) {
+        row->image = true;
+      } else if (key == "drive" && (words.size() == 3 || words.size() == 4) && words[1].raw.size() == 2 &&
+                 words[1].raw[1] == ':' && std::isupper(static_cast<unsigned char>(words[1].raw[0]))) {
+        Drive& drive = row->drives.emplace_back();
+        drive.letter = words[1].raw[0];
+        drive.folder = words[2].text;
+        drive.current = words.size() == 4 ? words[3].raw : "";
       } else {
         throw Failure{"unknown line: " + key};
       }

@@ -31,13 +31,23 @@ struct Entry {
   Text target;                       // a link's
   std::optional<std::int64_t> mtime; // seconds since 1970 UTC
   bool hidden = false;               // where the system keeps the attribute
+  bool system = false;               // only on a FAT image
   bool read_only = false;
+};
+
+// A folder below the run's mounted as a drive of its own (DOS), with its
+// current directory there when the program starts.
+struct Drive {
+  char letter = 'D';
+  Text folder;
+  std::string current; // \PATH, empty for the root
 };
 
 // What is left in the folder after the run.
 struct After {
-  enum class Kind { kBytes, kRecords, kDepthFirst, kAbsent, kPresent };
+  enum class Kind { kBytes, kRecords, kDepthFirst, kAbsent, kPresent, kRecordCount };
   Kind kind = Kind::kBytes;
+  std::size_t count = 0; // kRecordCount
   Text name;
   Text expected;
 };
@@ -58,6 +68,8 @@ struct Row {
   std::map<std::string, std::string> skip; // system -> why
   std::map<std::string, std::string> only; // systems it holds on -> why not elsewhere
   std::vector<std::string> needs;          // host paths it cannot run without
+  bool image = false;                      // DOS: the tree on a FAT image, not a mounted folder
+  std::vector<Drive> drives;               // DOS: further drives
 };
 
 // Every row of `path`, or an error naming the line.

@@ -4,13 +4,17 @@
 //
 //   program_rows --rows FILE --row ID --system posix|windows|dos
 //                [--fixtures FOLDER]... [--root-drive X: | --folder-drive X:]
-//                [--launcher WORD]... -- PROGRAM
+//                [--launcher WORD]... [--time-limit SECONDS] -- PROGRAM
 //
 // The program is started as LAUNCHER... PROGRAM ARGUMENT... in a new
 // temporary folder that holds the row's tree. The system decides how {/}
 // is spelled; the drive options how {dir}, the folder, is: the host's path
 // as it is, the host's root seen as drive X: (Wine), or the folder itself
-// mounted as drive X: (an emulator).
+// mounted as drive X: (an emulator). For an emulator the launcher is told
+// what to mount through its environment: DOS_DRIVE_X, the folder (or
+// DOS_IMAGE_X, a FAT image of it, for rows that say `image`), DOS_CURRENT_X,
+// the current directory there, and the same for each `drive` of the row.
+#include "fat_image.h"
 #include "row_checks.h"
 #include "rows.h"
 
@@ -39,6 +43,7 @@ struct Options {
   std::string root_drive;
   std::string folder_drive;
   std::vector<std::string> launcher;
+  unsigned time_limit = 20;
   std::string program;
 };
 
@@ -70,6 +75,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.folder_drive = value;
     } else if (word == "--launcher") {
       options.launcher.push_back(value);
+    } else if (word == "--time-limit") {
+      options.time_limit = static_cast<unsigned>(std::stoul(value));
     } else {
       return false;
     }
@@ -94,6 +101,15 @@ std::string skip_reason(const Row& row, const std::string& system) {
   return {};
 }
 
+// A path below the run's folder as DOS writes it, from its root.
+std::string dos_path(const fs::path& relative) {
+  std::string path = "\\" + relative.string();
+  for (char& c : path) {
+    c = c == '/' ? '\\' : c;
+  }
+  return path;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +117,7 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: %s --rows FILE --row ID [--system S] [--fixtures F]... [--root-drive X: | --folder-drive X:]"
-                 " [--launcher WORD]... -- PROGRAM\n",
+                 " [--launcher WORD]... [--time-limit SECONDS] -- PROGRAM\n",
                  argv[0]);
     return 2;
   }
@@ -140,12 +156,38 @@ int main(int argc, char** argv) {
     spelling.folder = folder.path().string();
   }
   spelling.fixtures = options.fixtures;
-  spelling.keeps_attributes = options.system != "posix";
+  spelling.keeps_attributes = options.system == "windows";
+  spelling.upper_case_names = options.system == "dos";
 
   Checks checks(spelling);
   if (!checks.build_tree(folder.path(), row->tree)) {
     std::cout << checks.report();
     return 1;
+  }
+  std::map<std::string, std::optional<std::string>> changes{{"TZ", "UTC"}};
+  const platform_testing::TemporaryFolder image_folder("program_row_image_");
+  const fs::path image = image_folder / "drive.img";
+  if ((row->image || !row->drives.empty()) && options.folder_drive.empty()) {
+    std::cout << "FAILED: image and drive lines need a launcher that mounts the folder as a drive (--folder-drive)\n";
+    return 1;
+  }
+  if (!options.folder_drive.empty()) {
+    const std::string letter = options.folder_drive.substr(0, 1);
+    if (row->image) {
+      if (std::string trouble = make_fat_image(folder.path(), row->tree, image); !trouble.empty()) {
+        std::cout << "FAILED: cannot make the FAT image\n" << trouble;
+        return 1;
+      }
+      changes["DOS_IMAGE_" + letter] = image.string();
+    } else {
+      changes["DOS_DRIVE_" + letter] = folder.path().string();
+    }
+    changes["DOS_CURRENT_" + letter] = dos_path(Checks::host_path(row->start));
+    for (const Drive& drive : row->drives) {
+      const std::string other(1, drive.letter);
+      changes["DOS_DRIVE_" + other] = (folder.path() / Checks::host_path(drive.folder)).string();
+      changes["DOS_CURRENT_" + other] = drive.current.empty() ? "\\" : drive.current;
+    }
   }
   platform_testing::ChildSetup setup;
   setup.program = options.launcher.empty() ? options.program : options.launcher.front();
@@ -156,14 +198,20 @@ int main(int argc, char** argv) {
   for (const Text& argument : row->arguments) {
     setup.arguments.push_back(checks.bytes(argument));
   }
-  std::map<std::string, std::optional<std::string>> changes{{"TZ", "UTC"}};
   for (const auto& [name, value] : row->environment) {
     changes[name] = value ? std::optional<std::string>(checks.bytes(*value)) : std::nullopt;
   }
   setup.environment = platform_testing::own_environment_with(changes);
   setup.directory = (folder.path() / Checks::host_path(row->start)).string();
   setup.output_path = row->output_path.value_or("");
+  setup.time_limit_seconds = options.time_limit;
   platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+  if (row->image) {
+    if (std::string trouble = copy_back(image, folder.path()); !trouble.empty()) {
+      std::cout << "FAILED: cannot read the FAT image back\n" << trouble;
+      return 1;
+    }
+  }
 
   checks.outcome(*row, outcome);
   checks.files_after(folder.path(), *row);

@@ -27,8 +27,12 @@ platform_testing::FileInfo file(std::string data) {
 
 // The run starts in C:\WORK; D:'s own current directory is D:\DATA. D:\DEEP
 // holds a file whose path just fits in 80 bytes, seven levels down, and one
-// that does not, a level further.
+// that does not, a level further. Both roots hold their drive's volume label.
 void add_tree(MemoryFileSystem& fs) {
+  platform_testing::FileInfo label = file("");
+  label.attributes = platform::kAttrVolume;
+  fs.add_file("C:\\SURVEYOR", label);
+  fs.add_file("D:\\LEDGERS.92", label);
   fs.add_file("C:\\WORK\\A.TXT", file("a"));
   fs.add_file("C:\\WORK\\SUB\\B.TXT", file("bb"));
   fs.add_file("D:\\ROOT.TXT", file("r"));
@@ -71,7 +75,16 @@ TEST(TreelistDosStyle, DrivesBackslashesAndEachDrivesCurrentDirectory) {
        "D:\\OUT\\LIST.CSV",
        record("", "Y", "dat", 2) + record("DEEP\\", "Z", "dat", 3),
        ""},
-      {"D:\\ is the root of D:", {"0", "LIST.CSV", "D:\\"}, "C:\\WORK\\LIST.CSV", record("", "Root", "txt", 1), ""},
+      {"D:\\ is the root of D:, its volume label no file of it",
+       {"0", "LIST.CSV", "D:\\"},
+       "C:\\WORK\\LIST.CSV",
+       record("", "Root", "txt", 1),
+       ""},
+      {"the whole of C:, its volume label no file of it",
+       {"1", "LIST.CSV", "C:\\"},
+       "C:\\WORK\\LIST.CSV",
+       record("WORK\\", "A", "txt", 1) + record("WORK\\SUB\\", "B", "txt", 2),
+       ""},
       {"D: alone is D:'s current directory",
        {"0", "LIST.CSV", "D:"},
        "C:\\WORK\\LIST.CSV",

@@ -19,7 +19,7 @@ struct FileInfo {
   platform::DosDate date;
   std::uint16_t time = 0;
   std::optional<std::uint64_t> size;                          // what a search shows, when it is not the size of `data`
-  std::uint8_t attributes = 0;                                // hidden, system; never the directory bit
+  std::uint8_t attributes = 0;                                // hidden, system, volume label; never the directory bit
   std::size_t fail_read_after = static_cast<std::size_t>(-1); // bytes a reader gets before a read fails
 };
 // What a directory added to a MemoryFileSystem shows.
@@ -42,6 +42,9 @@ struct DirectoryInfo {
 // after the run, and are locked while open, as the host locks them; they are
 // discarded like the host's: emptied, and removed only where the name is the
 // file itself.
+//
+// A file with the volume-label bit stands for a drive's label: a search
+// gives it only under the mask of every bit (kAttrAll).
 //
 // The attribute bits are the ones a test gives; nothing is derived from
 // names, so each entry says which case of the host it stands for. A link
