@@ -39,3 +39,12 @@ dos_executable(scrnsnap SCRNSNAP.EXE STACK 10240)
 if(BUILD_TESTING)
   add_subdirectory(tests/dos)
 endif()
+# The speed benchmark's yardstick and tick counter (bench/paginate_dos.sh).
+add_subdirectory(bench/dos)
+
+# Every byte of paginate's pages passes through the layout of its engine,
+# which is compiled for speed rather than size: in DOSBox that takes a
+# paginate run over a 1 MiB listing from 41 to 29 ticks, for 7 KiB more code
+# (bench/README.md). The rest of each program stays compiled for size.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/paginate/engine.cpp
+  DIRECTORY ${PROJECT_SOURCE_DIR}/paginate PROPERTIES COMPILE_OPTIONS -O2)

@@ -21,9 +21,12 @@ set(PLATFORM_BACKEND dos)
 # Nothing is unwound and nothing is thrown: allocation failures and library
 # faults end the run where they happen. Stack slots of 4 bytes, as the
 # start-up code leaves the stack; no code that a 16-bit stack cannot hold
-# (stack protector, control-flow marks, position independence).
+# (stack protector, control-flow marks, position independence). The
+# compiler keeps its builtins, which -ffreestanding alone takes away: a copy
+# of a fixed size is then a few moves, not a call of memcpy, and the run
+# time's memory functions are the standard ones.
 set(CMAKE_CXX_FLAGS_INIT
-  "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none -fno-threadsafe-statics -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -mincoming-stack-boundary=2")
+  "-m16 -march=i386 -ffreestanding -fbuiltin -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none -fno-threadsafe-statics -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -mincoming-stack-boundary=2")
 # Smallest code in every configuration: each program must fit one 64 KiB
 # code segment. Set as cache entries, since CMake adds its own -O level to
 # the _INIT values of a configuration.

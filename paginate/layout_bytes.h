@@ -2,8 +2,8 @@
 
 #include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace paginate {
 
@@ -11,22 +11,25 @@ namespace paginate {
 // take one column; every other byte is ordinary text.
 constexpr bool is_layout_byte(unsigned char c) { return c < 13 && ((0x1700u >> c) & 1u) != 0; }
 
-// How many of the first `size` bytes are ordinary text. Eight bytes at a
-// time: the lowest byte below 13 in a word is the first candidate, and only
-// bytes below 13 can be layout bytes, so a word without one is skipped whole.
-inline std::size_t ordinary_prefix(const char* data, std::size_t size) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+// How many of the first `size` bytes are ordinary text, a word at a time:
+// the lowest byte below 13 in a word is the first candidate, and only bytes
+// below 13 can be layout bytes, so a word without one is skipped whole. The
+// word is the machine's own, eight bytes on the 64-bit hosts and four on
+// MS-DOS, where a wider one is carried in two registers.
+template <typename Word = std::size_t> std::size_t ordinary_prefix(const char* data, std::size_t size) {
+  static_assert(std::is_unsigned_v<Word>);
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
+  constexpr Word kHighBits = static_cast<Word>(kOnes * 0x80);
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    while (i + 8 <= size) {
-      std::uint64_t word;
-      std::memcpy(&word, data + i, 8);
+    while (i + sizeof(Word) <= size) {
+      Word word;
+      std::memcpy(&word, data + i, sizeof word);
       // The high bit of each lane whose byte is below 13; borrows only run
       // upward from such a lane, so the lowest flag is exact.
-      std::uint64_t low = (word - kOnes * 13) & ~word & kHighBits;
+      auto low = static_cast<Word>(static_cast<Word>(word - kOnes * 13) & ~word & kHighBits);
       if (low == 0) {
-        i += 8;
+        i += sizeof word;
         continue;
       }
       std::size_t at = i + static_cast<std::size_t>(std::countr_zero(low)) / 8;

@@ -33,6 +33,11 @@ jobs=${CI_JOBS:-$(nproc)}
 cmake --build --preset windows -j "$jobs"
 # A test that hangs under Wine fails after five minutes instead of holding CI.
 ctest --preset windows --timeout 300 -j "$jobs"
+# The package a Windows user copies: built, unpacked and each program run
+# once under Wine from the unpacked folder.
+cmake --build --preset windows --target package
+bash .ci/checks.d/lib/check_zip_package.sh "$build"/surveyor-companion-*-win64.zip \
+  "paginate.exe treelist.exe scrnsnap.exe" "$PWD/cmake/wine_run.sh"
 # Starts that Wine's loader gave up on at once and cmake/wine_run.sh repeated.
 if [ -s "$WINEPREFIX.retries" ]; then
   echo "Wine gave up at the start $(wc -l <"$WINEPREFIX.retries") times; each was started again:"

@@ -12,6 +12,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/dos-386.cmake -DWAR
 jobs=${CI_JOBS:-$(nproc)}
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
+# The package a DOS user copies: built, unpacked and each program run once in
+# DOSBox from the unpacked folder (the launcher is the tests').
+cmake --build "$build" --target package
+DOS_LAUNCHER="$PWD/$build/tests/dos/LAUNCH.EXE" bash .ci/checks.d/lib/check_zip_package.sh \
+  "$build"/surveyor-companion-*-dos.zip "PAGINATE.EXE TREELIST.EXE SCRNSNAP.EXE" "$PWD/cmake/dosbox_run.sh"
 
 # clang takes the target (-m16) but not the stack and loop flags of g++ that
 # the build uses, so its compile commands lose those for the check.
@@ -19,7 +24,7 @@ tidy_build="$build/tidy"
 mkdir -p "$tidy_build"
 sed -e 's/ -mpreferred-stack-boundary=[0-9]*//g' -e 's/ -mincoming-stack-boundary=[0-9]*//g' \
   -e 's/ -fno-tree-loop-distribute-patterns//g' "$build/compile_commands.json" >"$tidy_build/compile_commands.json"
-if ! bash .ci/checks.d/lib/tidy_files.sh "$tidy_build" -- 'platform/src/dos/*.cpp' 'tests/dos/*.cpp'; then
+if ! bash .ci/checks.d/lib/tidy_files.sh "$tidy_build" -- 'platform/src/dos/*.cpp' 'tests/dos/*.cpp' 'bench/dos/*.cpp'; then
   echo "clang-tidy found faults in the DOS files (see above)" >&2
   exit 1
 fi

@@ -39,9 +39,11 @@ std::string title_of(int code) {
   return std::string("PARADOX ") + words[(code - 1) % 10];
 }
 
+// The bytes that would break a header line, or end the page file for a
+// text-mode reader (0x1A), are shown as spaces.
 std::string without_breaks(std::string text) {
   for (char& c : text) {
-    if (c == '\n' || c == '\r' || c == '\f' || c == '\x1A') {
+    if (c == '\n' || c == '\r' || c == '\f' || c == '\x1a') {
       c = ' ';
     }
   }

@@ -4,15 +4,14 @@
 // anything in it.
 #include "discard_steps.h"
 #include "platform/file_system.h"
+#include "platform_testing/folder_entries.h"
 #include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,26 +28,6 @@ void on_step(DiscardStep step) {
   if (acting) {
     acting(step);
   }
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream data;
-  data << in.rdbuf();
-  return data.str();
-}
-
-void write_file(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
-
-// Every entry of the folder, a link shown as "-> target", a file by its bytes.
-std::map<std::string, std::string> entries(const fs::path& folder) {
-  std::map<std::string, std::string> found;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    std::string name = entry.path().filename().string();
-    found[name] =
-        entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).filename().string() : read_file(entry.path());
-  }
-  return found;
 }
 
 class OutputDiscard : public ::testing::Test {
@@ -77,7 +56,7 @@ TEST_F(OutputDiscard, WhatAnotherProcessPutsOnTheNameIsNeverRemoved) {
       {"another file is moved onto the name after the look: it stays there, whole",
        [](const fs::path& root, DiscardStep step) {
          if (step == DiscardStep::kLookedAtName) {
-           write_file(root / "theirs", "their listing");
+           platform_testing::write_file(root / "theirs", "their listing");
            fs::rename(root / "theirs", root / "out.csv");
          }
        },
@@ -85,14 +64,14 @@ TEST_F(OutputDiscard, WhatAnotherProcessPutsOnTheNameIsNeverRemoved) {
       {"another file is made under the name once it is free: it stays",
        [](const fs::path& root, DiscardStep step) {
          if (step == DiscardStep::kMovedAside) {
-           write_file(root / "out.csv", "made meanwhile");
+           platform_testing::write_file(root / "out.csv", "made meanwhile");
          }
        },
        {{"out.csv", "made meanwhile"}}},
       {"a link is moved onto the name after the look: it stays, and so does what it leads to",
        [](const fs::path& root, DiscardStep step) {
          if (step == DiscardStep::kLookedAtName) {
-           write_file(root / "kept", "kept");
+           platform_testing::write_file(root / "kept", "kept");
            fs::create_symlink(root / "kept", root / "link");
            fs::rename(root / "link", root / "out.csv");
          }
@@ -108,7 +87,7 @@ TEST_F(OutputDiscard, WhatAnotherProcessPutsOnTheNameIsNeverRemoved) {
     ASSERT_TRUE(opening.file->write("partial listing", 15));
     opening.file->discard();
     EXPECT_EQ(reached, (std::vector<DiscardStep>{DiscardStep::kLookedAtName, DiscardStep::kMovedAside})) << c.what;
-    EXPECT_EQ(entries(root_), c.left) << c.what;
+    EXPECT_EQ(platform_testing::folder_entries(root_), c.left) << c.what;
     EXPECT_FALSE(opening.file->write("late", 4)) << c.what << ": nothing reaches the file after the discard";
     reached.clear();
   }
@@ -120,16 +99,16 @@ TEST_F(OutputDiscard, TwoFilesPutOnTheNameInTurnAreBothKept) {
   // first stays under the run's own name.
   acting = [this](DiscardStep step) {
     if (step == DiscardStep::kLookedAtName) {
-      write_file(root_ / "first", "first");
+      platform_testing::write_file(root_ / "first", "first");
       fs::rename(root_ / "first", root_ / "out.csv");
     } else {
-      write_file(root_ / "out.csv", "second");
+      platform_testing::write_file(root_ / "out.csv", "second");
     }
   };
   platform::OutputOpening opening = platform::host_file_system().open_write((root_ / "out.csv").string());
   ASSERT_NE(opening.file, nullptr);
   opening.file->discard();
-  std::map<std::string, std::string> left = entries(root_);
+  std::map<std::string, std::string> left = platform_testing::folder_entries(root_);
   ASSERT_EQ(left.size(), 2U);
   EXPECT_EQ(left["out.csv"], "second");
   left.erase("out.csv");
@@ -146,7 +125,7 @@ TEST_F(OutputDiscard, ANameThatIsNotTheFileItselfStaysAndTheFileIsEmptied) {
   const Case cases[] = {
       {"a link to an existing file: link and file stay, the file empty",
        [](const fs::path& root) {
-         write_file(root / "target.csv", "earlier");
+         platform_testing::write_file(root / "target.csv", "earlier");
          fs::create_symlink(root / "target.csv", root / "link.csv");
        },
        "link.csv",
@@ -157,7 +136,7 @@ TEST_F(OutputDiscard, ANameThatIsNotTheFileItselfStaysAndTheFileIsEmptied) {
        {{"link.csv", "-> target.csv"}, {"target.csv", ""}}},
       {"a second name of the same file: the name given goes, the other keeps the file, empty",
        [](const fs::path& root) {
-         write_file(root / "out.csv", "earlier");
+         platform_testing::write_file(root / "out.csv", "earlier");
          fs::create_hard_link(root / "out.csv", root / "other.csv");
        },
        "out.csv",
@@ -172,7 +151,7 @@ TEST_F(OutputDiscard, ANameThatIsNotTheFileItselfStaysAndTheFileIsEmptied) {
     ASSERT_TRUE(opening.file->write("partial listing", 15));
     opening.file->discard();
     opening.file->close();
-    EXPECT_EQ(entries(root_), c.left) << c.what;
+    EXPECT_EQ(platform_testing::folder_entries(root_), c.left) << c.what;
   }
 }
 
@@ -182,7 +161,7 @@ TEST_F(OutputDiscard, AFileClosedCompleteIsLeftAsItIs) {
   ASSERT_TRUE(opening.file->write("listing", 7));
   ASSERT_TRUE(opening.file->close());
   opening.file->discard();
-  EXPECT_EQ(entries(root_), (std::map<std::string, std::string>{{"out.csv", "listing"}}));
+  EXPECT_EQ(platform_testing::folder_entries(root_), (std::map<std::string, std::string>{{"out.csv", "listing"}}));
   EXPECT_TRUE(reached.empty());
 }
 

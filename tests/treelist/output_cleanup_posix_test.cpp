@@ -4,7 +4,9 @@
 // removed only where the name is the file itself, emptied otherwise, and
 // never anything that another process put there.
 #include "platform_testing/child_process.h"
+#include "platform_testing/folder_entries.h"
 #include "platform_testing/temporary_folder.h"
+#include "platform_testing/unprivileged_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,6 @@
 #include <fstream>
 #include <map>
 #include <poll.h>
-#include <sstream>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -31,25 +32,6 @@ namespace fs = std::filesystem;
 using platform_testing::ChildOutcome;
 using platform_testing::ChildSetup;
 using Clock = std::chrono::steady_clock;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream data;
-  data << in.rdbuf();
-  return data.str();
-}
-
-void write_file(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
-
-// Every entry of the folder, a link shown as "-> target", a file by its bytes.
-std::map<std::string, std::string> entries(const fs::path& folder) {
-  std::map<std::string, std::string> found;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    std::string name = entry.path().filename().string();
-    found[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string() : read_file(entry.path());
-  }
-  return found;
-}
 
 // Events of one folder, so that the test can act the moment the run does.
 class FolderEvents {
@@ -141,7 +123,7 @@ TEST_F(TreelistCleanup, ALinkNamedAsTheOutputIsNeverRemovedAndWhatItLeadsToIsLef
     fs::create_directory(base_ / "out");
     fs::path target = fs::path(c.target).is_absolute() ? fs::path(c.target) : base_ / "out" / c.target;
     if (c.target_there && !fs::path(c.target).is_absolute()) {
-      write_file(target, "an earlier listing");
+      platform_testing::write_file(target, "an earlier listing");
     }
     fs::create_symlink(c.target, base_ / "out" / "out.csv");
     ChildOutcome outcome = platform_testing::run_child(child({"1", "out.csv", (base_ / "nowhere").string()}));
@@ -151,7 +133,7 @@ TEST_F(TreelistCleanup, ALinkNamedAsTheOutputIsNeverRemovedAndWhatItLeadsToIsLef
     if (fs::path(c.target).is_absolute()) {
       EXPECT_TRUE(fs::is_character_file(target)) << c.what;
     } else {
-      EXPECT_EQ(entries(base_ / "out"),
+      EXPECT_EQ(platform_testing::folder_entries(base_ / "out"),
                 (std::map<std::string, std::string>{{"out.csv", std::string("-> ") + c.target}, {c.target, ""}}))
           << c.what;
     }
@@ -163,10 +145,15 @@ TEST_F(TreelistCleanup, StandardOutputNamedAsTheOutputStaysALinkAndItsFileIsEmpt
   fs::permissions(base_, fs::perms::all);
   fs::permissions(base_ / "out", fs::perms::all);
   fs::path redirected = base_ / "out" / "list.csv";
-  write_file(redirected, "");
+  platform_testing::write_file(redirected, "");
   fs::permissions(redirected, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                   fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
   ChildSetup setup = child({"1", "/dev/stdout", (base_ / "nowhere").string()});
+  platform_testing::NobodysCopy copy = platform_testing::copy_for_nobody(binary_, base_);
+  if (copy.path.empty()) {
+    GTEST_SKIP() << copy.why_not;
+  }
+  setup.program = copy.path;
   setup.output_path = redirected.string();
   setup.unprivileged = true;
   ChildOutcome outcome = platform_testing::run_child(setup);
@@ -229,10 +216,10 @@ TEST_F(TreelistCleanup, AFileMovedOntoTheNameWhileTheRunEndsIsNeverRemoved) {
   int removed = 0;
   constexpr int kRuns = 400;
   for (int i = 0; i < kRuns; ++i) {
-    write_file(folder / "theirs", "their listing");
+    platform_testing::write_file(folder / "theirs", "their listing");
     // From well before the removal to just after it.
     one_run(typical * (i % 200) / 100, true);
-    std::map<std::string, std::string> left = entries(folder);
+    std::map<std::string, std::string> left = platform_testing::folder_entries(folder);
     bool kept = left.size() == 1 && left.begin()->second == "their listing";
     removed += kept ? 0 : 1;
     EXPECT_TRUE(kept) << "run " << i << ": " << left.size() << " entries left";
@@ -301,7 +288,7 @@ TEST_F(TreelistCleanup, ASignalDuringTheWalkDiscardsTheOutputAndEndsTheRunByThat
     EXPECT_GT(partial, 0U) << c.what << ": the signal came before any record was written";
     EXPECT_EQ(outcome.signal, c.signal) << c.what << ": exit code " << outcome.exit_code;
     EXPECT_EQ(outcome.err, "") << c.what;
-    EXPECT_EQ(entries(base_ / "out"), c.left) << c.what;
+    EXPECT_EQ(platform_testing::folder_entries(base_ / "out"), c.left) << c.what;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform_testing/child_process.h"
 #include "platform_testing/deep_tree_posix.h"
 #include "platform_testing/program_test.h"
+#include "platform_testing/unprivileged_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -59,27 +60,6 @@ struct Child {
   bool unprivileged = false;              // run as nobody, so permissions hold
   std::string binary;                     // the program to run, when not the one under test itself
 };
-
-// Whether a child can become nobody, as the permission tests need when they
-// run with privileges.
-bool can_drop_privileges() {
-  pid_t pid = fork();
-  if (pid == 0) {
-    _exit(setgid(65534) == 0 && setuid(65534) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Whether nobody may execute `path`, the directories that lead to it included.
-bool can_run_unprivileged(const std::string& path) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    _exit(setgid(65534) == 0 && setuid(65534) == 0 && access(path.c_str(), X_OK) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 class TreelistProgram : public platform_testing::ProgramTest {
 protected:
@@ -345,20 +325,12 @@ TEST_F(TreelistProgram, UnreadableDirectories) {
 
   Child child{{"1", "out.csv"}, root_};
   child.unprivileged = geteuid() == 0;
-  if (child.unprivileged && !can_drop_privileges()) {
-    GTEST_SKIP() << "running with privileges that cannot be given up here";
-  }
   if (child.unprivileged) {
-    // The build directory may lie where nobody else may enter (a home
-    // directory of mode 0700): the unprivileged child runs a copy in the
-    // test's own directory, which everyone may enter.
-    child.binary = (base_ / "treelist").string();
-    fs::copy_file(binary_, child.binary);
-    fs::permissions(child.binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec);
-    if (!can_run_unprivileged(child.binary)) {
-      GTEST_SKIP() << "an unprivileged user may not run the program from " << child.binary;
+    platform_testing::NobodysCopy copy = platform_testing::copy_for_nobody(binary_, base_);
+    if (copy.path.empty()) {
+      GTEST_SKIP() << copy.why_not;
     }
+    child.binary = copy.path;
   }
   Result walked = run(child);
   EXPECT_EQ(walked.code, 0);

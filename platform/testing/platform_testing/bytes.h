@@ -28,6 +28,11 @@ inline std::string read_file(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Creates or empties the file and writes `data` into it as it stands.
+inline void write_file(const std::string& path, std::string_view data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
 // Offset, hex and printable text of `data` from `from` up to `to`, 16 bytes a row.
 inline std::string hex_rows(std::string_view data, std::size_t from, std::size_t to) {
   std::ostringstream text;

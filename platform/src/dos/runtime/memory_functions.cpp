@@ -51,15 +51,17 @@ std::size_t strlen(const char* text) {
   return length;
 }
 
+// The text streams search every byte they read for CR and 0x1A through
+// this: the string instruction costs a program in DOS far less per byte than
+// a loop of compare and branch.
 void* memchr(const void* data, int value, std::size_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  const auto wanted = static_cast<unsigned char>(value);
-  for (std::size_t i = 0; i < size; ++i) {
-    if (bytes[i] == wanted) {
-      return const_cast<unsigned char*>(bytes + i); // NOLINT(cppcoreguidelines-pro-type-const-cast)
-    }
+  if (size == 0) {
+    return nullptr;
   }
-  return nullptr;
+  const auto* next = static_cast<const unsigned char*>(data);
+  bool found = false;
+  asm volatile("addr32 repne scasb" : "=@ccz"(found), "+D"(next), "+c"(size) : "a"(value) : "memory");
+  return found ? const_cast<unsigned char*>(next - 1) : nullptr; // NOLINT(cppcoreguidelines-pro-type-const-cast)
 }
 
 } // extern "C"

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Checks a .zip package as its user meets it:
+#   check_zip_package.sh ZIP "PROGRAM..." RUNNER [RUNNER-ARGUMENT...]
+# unpacked with `cmake -E tar xf`, it holds the PROGRAM files and README.TXT
+# side by side and nothing else; README.TXT has CR LF line ends only; and each
+# program, started once from the unpacked folder through RUNNER (Wine, DOSBox)
+# with no arguments, gives its usage text byte for byte
+# (tests/fixtures/usage/NAME.err) and exit code 0.
+set -euo pipefail
+if [ $# -lt 3 ]; then
+  echo "usage: $0 ZIP \"PROGRAM...\" RUNNER [RUNNER-ARGUMENT...]" >&2
+  exit 2
+fi
+zip=$(realpath "$1")
+read -r -a programs <<<"$2"
+shift 2
+fixtures=$(realpath "$(dirname "$0")/../../../tests/fixtures/usage")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zip-check.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $(basename "$zip"): $*" >&2
+  failures=$((failures + 1))
+}
+
+mkdir "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$zip")
+expected=$(printf '%s\n' README.TXT "${programs[@]}" | sort)
+found=$(cd "$work/unpacked" && find . -mindepth 1 -printf '%P\n' | sort)
+if [ "$found" != "$expected" ]; then
+  fail "holds other files than expected:"
+  diff <(printf '%s\n' "$expected") <(printf '%s\n' "$found") >&2 || true
+fi
+
+readme="$work/unpacked/README.TXT"
+if [ -s "$readme" ]; then
+  lines=$(tr -cd '\n' <"$readme" | wc -c)
+  crlf_lines=$(grep -c $'\r$' "$readme" || true)
+  if [ "$lines" != "$crlf_lines" ] || [ "$(tail -c 1 "$readme" | od -An -c | tr -d ' ')" != '\n' ]; then
+    fail "README.TXT has line ends other than CR LF ($crlf_lines of $lines lines)"
+  fi
+else
+  fail "README.TXT is missing or empty"
+fi
+
+for program in "${programs[@]}"; do
+  [ -f "$work/unpacked/$program" ] || continue
+  name=$(basename "${program,,}" .exe)
+  status=0
+  (cd "$work/unpacked" && "$@" "./$program" >"$work/out" 2>"$work/err" </dev/null) || status=$?
+  [ "$status" = 0 ] || fail "$program without arguments exits with $status: $(head -c 2000 "$work/err")"
+  [ ! -s "$work/out" ] || fail "$program without arguments writes to standard output"
+  cmp -s "$work/err" "$fixtures/$name.err" || fail "$program gives another usage text than tests/fixtures/usage/$name.err"
+done
+
+if ((failures)); then
+  exit 1
+fi
+echo "$(basename "$zip"): ${programs[*]} and README.TXT (CR LF); each program runs from the unpacked folder"
