@@ -38,7 +38,7 @@ code=0
 failed=0
 if ! cmp -s "$folder/OUT" "$expected"; then
   echo "standard output differs from $expected: $(cmp "$folder/OUT" "$expected" 2>&1 || true)"
-  od -A d -t x1z "$folder/OUT" | head -20
+  od -A d -t x1z "$folder/OUT" | head -20 || true
   failed=1
 fi
 if [ -s "$folder/ERR" ] || [ "$code" != 0 ]; then
