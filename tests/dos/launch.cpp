@@ -15,6 +15,7 @@
 // exit code is 0 when the program ran, whatever it returned; otherwise 1,
 // with the reason on its standard output.
 
+#include "dos_call.h"
 #include "runtime.h"
 
 #include <array>
@@ -27,30 +28,9 @@ namespace {
 
 using platform::dos::write_handle;
 
-struct Registers {
-  std::uint16_t ax = 0;
-  std::uint16_t bx = 0;
-  std::uint16_t cx = 0;
-  std::uint16_t dx = 0;
-  std::uint16_t si = 0;
-};
-
-// One INT 21h call; true when DOS reports success (carry clear).
-bool dos_call(Registers& r) {
-  bool failed = false;
-  asm volatile("int $0x21" : "=@ccc"(failed), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si) : : "memory");
-  return !failed;
-}
-
-std::uint16_t offset_of(const void* pointer) {
-  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
-}
-
-std::uint8_t far_byte(std::uint16_t segment, std::uint32_t offset) {
-  std::uint8_t value = 0;
-  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(value) : "r"(segment), "r"(offset));
-  return value;
-}
+using platform::dos::far_byte;
+using platform::dos::offset_of;
+using platform::dos::Registers;
 
 [[noreturn]] void give_up(std::string_view reason, std::string_view name) {
   constexpr std::string_view kStart = "LAUNCH: ";
@@ -65,7 +45,7 @@ std::uint16_t open_file(const std::string& path, std::uint16_t function) {
   Registers r;
   r.ax = function;
   r.dx = offset_of(path.c_str());
-  if (!dos_call(r)) {
+  if (!platform::dos::call(r)) {
     give_up("cannot open ", path);
   }
   return r.ax;
@@ -75,7 +55,7 @@ std::uint16_t create_file(const std::string& path) {
   Registers r;
   r.ax = 0x3C00;
   r.dx = offset_of(path.c_str());
-  if (!dos_call(r)) {
+  if (!platform::dos::call(r)) {
     give_up("cannot create ", path);
   }
   return r.ax;
@@ -85,7 +65,7 @@ void close_file(std::uint16_t handle) {
   Registers r;
   r.ax = 0x3E00;
   r.bx = handle;
-  dos_call(r);
+  platform::dos::call(r);
 }
 
 // The whole of a small file, at most `limit` bytes.
@@ -97,7 +77,7 @@ std::string read_file(const std::string& path, std::size_t limit) {
   r.bx = handle;
   r.cx = static_cast<std::uint16_t>(text.size());
   r.dx = offset_of(text.data());
-  if (!dos_call(r)) {
+  if (!platform::dos::call(r)) {
     give_up("cannot read ", path);
   }
   close_file(handle);
@@ -112,7 +92,7 @@ std::uint16_t duplicate(std::uint16_t handle) {
   Registers r;
   r.ax = 0x4500;
   r.bx = handle;
-  if (!dos_call(r)) {
+  if (!platform::dos::call(r)) {
     give_up("cannot duplicate a standard handle", "");
   }
   return r.ax;
@@ -123,7 +103,7 @@ void force_duplicate(std::uint16_t from, std::uint16_t onto) {
   r.ax = 0x4600;
   r.bx = from;
   r.cx = onto;
-  if (!dos_call(r)) {
+  if (!platform::dos::call(r)) {
     give_up("cannot redirect a standard handle", "");
   }
 }
@@ -161,7 +141,7 @@ std::array<std::string, 27> where_dos_stands() {
   std::array<std::string, 27> where{};
   Registers r;
   r.ax = 0x1900;
-  dos_call(r);
+  platform::dos::call(r);
   where[0] = std::string("current drive ") + static_cast<char>('A' + (r.ax & 0xFFU));
   for (std::uint16_t drive = 1; drive <= 26; ++drive) {
     std::array<char, 64> path{};
@@ -169,7 +149,7 @@ std::array<std::string, 27> where_dos_stands() {
     r.ax = 0x4700;
     r.dx = drive;
     r.si = offset_of(path.data());
-    if (dos_call(r)) {
+    if (platform::dos::call(r)) {
       where[drive] = std::string(1, static_cast<char>('A' + drive - 1)) + ":\\" + path.data();
     }
   }
@@ -229,8 +209,8 @@ int main(int /*argc*/, char** /*argv*/) {
   std::string folder;
   const std::uint16_t psp = platform::dos::psp_segment();
   const std::uint8_t length = far_byte(psp, 0x80);
-  for (std::uint32_t i = 0; i < length; ++i) {
-    char c = static_cast<char>(far_byte(psp, 0x81 + i));
+  for (std::uint16_t i = 0; i < length; ++i) {
+    char c = static_cast<char>(far_byte(psp, static_cast<std::uint16_t>(0x81 + i)));
     if (c != ' ' && c != '\t' && c != '\r') {
       folder += c;
     }
@@ -279,7 +259,7 @@ int main(int /*argc*/, char** /*argv*/) {
 
   Registers r;
   r.ax = 0x4D00;
-  dos_call(r);
+  platform::dos::call(r);
   const std::array<std::string, 27> after = where_dos_stands();
   std::string moved;
   for (std::size_t i = 0; i < before.size(); ++i) {
