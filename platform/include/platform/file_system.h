@@ -23,9 +23,9 @@ struct FileId {
 enum Attribute : std::uint8_t {
   kAttrHidden = 0x02, // the name begins with "."
   kAttrSystem = 0x04, // neither a regular file nor a directory, or a link to a directory
-  // The volume-label bit of the attribute byte. No backend gives an entry
-  // with it: a Linux file system has no volume labels and the Windows backend
-  // leaves them out of its searches, so callers have none to skip.
+  // The volume-label bit of the attribute byte. A search whose mask holds
+  // every bit may give the label as an entry on MS-DOS, so a walk skips it
+  // itself; Linux has no labels and the Windows backend never gives one.
   kAttrVolume = 0x08,
   kAttrDirectory = 0x10,
   kAttrAll = 0xFF,
