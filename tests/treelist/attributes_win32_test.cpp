@@ -96,7 +96,7 @@ TEST_F(Attributes, HiddenAndSystemFilesListedTheirDirectoriesNotEnteredTheOutput
   };
   for (const Case& c : cases) {
     platform_testing::ChildSetup setup;
-    setup.program = std::getenv("TREELIST_BINARY");
+    setup.program = std::getenv("TREELIST");
     setup.arguments = {"1", c.output_name, "ROOT"};
     setup.directory = root_.string();
     platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
@@ -119,7 +119,7 @@ TEST_F(Attributes, AnOutputFileThatAnotherRunHoldsIsLeftAsItWas) {
   ASSERT_NE(::LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole), 0);
 
   platform_testing::ChildSetup setup;
-  setup.program = std::getenv("TREELIST_BINARY");
+  setup.program = std::getenv("TREELIST");
   setup.arguments = {"0", "held.csv", "ROOT"};
   setup.directory = root_.string();
   setup.time_limit_seconds = 10;

@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ConsoleEvent, CtrlBreakDuringTheWalkDiscardsTheOutputAndEndsTheRunAsTheConsoleDoes) {
-  const char* binary = std::getenv("TREELIST_BINARY");
-  ASSERT_NE(binary, nullptr) << "TREELIST_BINARY must name the built program";
+  const char* binary = std::getenv("TREELIST");
+  ASSERT_NE(binary, nullptr) << "TREELIST must name the built program";
   const platform_testing::TemporaryFolder folder("treelist_console_event_");
   // A listing that fills the output's buffer several times over, so that the
   // event can come while part of it is written.

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 class Devices : public platform_testing::ProgramTest {
 protected:
-  Devices() : ProgramTest("TREELIST_BINARY", "treelist_devices_") {}
+  Devices() : ProgramTest("TREELIST", "treelist_devices_") {}
 };
 
 TEST_F(Devices, TheNullDeviceAsOutputIsWrittenAway) {

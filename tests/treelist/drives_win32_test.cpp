@@ -88,7 +88,7 @@ protected:
   void check(const DriveCase& c) {
     // As the built program: T:'s current directory comes in its environment.
     platform_testing::ChildSetup setup;
-    setup.program = std::getenv("TREELIST_BINARY");
+    setup.program = std::getenv("TREELIST");
     setup.arguments = c.arguments;
     setup.environment = {"TZ=UTC", "=T:=T:\\WORK"};
     setup.directory = here_.string();

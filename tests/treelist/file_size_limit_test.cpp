@@ -21,7 +21,7 @@ using platform_testing::ChildSetup;
 
 class FileSizeLimit : public platform_testing::ProgramTest {
 protected:
-  FileSizeLimit() : ProgramTest("TREELIST_BINARY", "treelist_limit_") {}
+  FileSizeLimit() : ProgramTest("TREELIST", "treelist_limit_") {}
 
   void SetUp() override {
     ProgramTest::SetUp();

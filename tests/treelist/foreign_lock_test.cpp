@@ -80,7 +80,7 @@ bool record_lock(int fd, int command, short type, off_t start, off_t length) {
 
 class ForeignLock : public platform_testing::ProgramTest {
 protected:
-  ForeignLock() : ProgramTest("TREELIST_BINARY", "treelist_lock_") {}
+  ForeignLock() : ProgramTest("TREELIST", "treelist_lock_") {}
 
   platform_testing::ChildOutcome run_listing(const std::string& outfile) {
     ChildSetup setup;

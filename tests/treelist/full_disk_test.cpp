@@ -141,7 +141,7 @@ int run_program(const std::string& binary, const fs::path& directory, const std:
 
 class FullDisk : public platform_testing::ProgramTest {
 protected:
-  FullDisk() : ProgramTest("TREELIST_BINARY", "treelist_full_") {}
+  FullDisk() : ProgramTest("TREELIST", "treelist_full_") {}
 
   void SetUp() override {
     ProgramTest::SetUp();

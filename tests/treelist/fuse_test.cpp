@@ -50,7 +50,7 @@ int run_quietly(const std::vector<std::string>& argv, const fs::path& err_path) 
 
 class FailingFuseMount : public platform_testing::ProgramTest {
 protected:
-  FailingFuseMount() : ProgramTest("TREELIST_BINARY", "treelist_fuse_") {}
+  FailingFuseMount() : ProgramTest("TREELIST", "treelist_fuse_") {}
 
   void SetUp() override {
     ProgramTest::SetUp();

@@ -33,8 +33,8 @@ std::vector<std::string> sorted_records(const std::string& listing) {
 }
 
 TEST(OddNames, EveryNameIsEnteredAndListedAsItself) {
-  const char* binary = std::getenv("TREELIST_BINARY");
-  ASSERT_NE(binary, nullptr) << "TREELIST_BINARY names the program under test";
+  const char* binary = std::getenv("TREELIST");
+  ASSERT_NE(binary, nullptr) << "TREELIST names the program under test";
   ASSERT_TRUE(fs::is_directory(L"N:\\tree")) << "N: is not mapped to the tree made on the Linux side";
   const fs::path output = fs::current_path() / "odd_names.csv";
 

@@ -88,8 +88,8 @@ private:
 class TreelistCleanup : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* binary = std::getenv("TREELIST_BINARY");
-    ASSERT_NE(binary, nullptr) << "TREELIST_BINARY must name the built program";
+    const char* binary = std::getenv("TREELIST");
+    ASSERT_NE(binary, nullptr) << "TREELIST must name the built program";
     binary_ = binary;
     fs::create_directory(base_ / "out");
   }

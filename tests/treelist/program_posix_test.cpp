@@ -63,7 +63,7 @@ struct Child {
 
 class TreelistProgram : public platform_testing::ProgramTest {
 protected:
-  TreelistProgram() : ProgramTest("TREELIST_BINARY", "treelist_test_") {}
+  TreelistProgram() : ProgramTest("TREELIST", "treelist_test_") {}
 
   void SetUp() override {
     ProgramTest::SetUp();
