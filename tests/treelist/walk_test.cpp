@@ -57,7 +57,9 @@ Walked walk(MemoryFileSystem& fs, Mode mode, std::string_view root, platform::Fi
   {
     // A small buffer, so that a refused write shows at the record that made it.
     platform::TextWriter out(sink, platform::TextWriter::Buffering::kBuffered, 16);
-    outcome = treelist::walk(fs, treelist::Listing{mode, root, output}, out).outcome;
+    outcome = treelist::walk(fs.open_directory(std::string(root)), treelist::Listing{mode, root, output}, fs.style(),
+                             out)
+                  .outcome;
   }
   EXPECT_EQ(fs.open_descriptors(), 0u) << "every directory the walk opened is closed again";
   return Walked{outcome, sink.data()};
@@ -266,7 +268,7 @@ TEST(Walk, TheDirectoryBeingDescendedFromIsNeverClosedToSpareADescriptor) {
   };
   const Case cases[] = {
       {2, WalkOutcome::kTooDeep, std::string(kChainTop) + kChainA, {"a", "b"}},
-      {3, WalkOutcome::kComplete, kChainAll, {"a", "b", "c", "c"}},
+      {3, WalkOutcome::kComplete, kChainAll, {"a", "b", "c", "c", "a"}},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
@@ -280,7 +282,8 @@ TEST(Walk, TheDirectoryBeingDescendedFromIsNeverClosedToSpareADescriptor) {
     EXPECT_EQ(platform_testing::byte_difference(walked.records, crlf(c.records)), "")
         << c.descriptors << " descriptors";
     EXPECT_EQ(entered(fs), c.entered) << c.descriptors
-                                      << " descriptors: each refused opening is tried once more at most";
+                                      << " descriptors: each refused opening is tried once more at most, and a closed "
+                                         "level is opened once more to go on";
   }
 }
 
