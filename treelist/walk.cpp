@@ -240,8 +240,8 @@ private:
   std::size_t path_limit_;
   char separator_;
   std::vector<Level> levels_;
-  std::string relative_; // below the search root, ending in a separator; grows and shrinks with the descent
-  std::string left_;     // the subdirectory last walked, which the level now on top goes on after
+  std::string relative_;      // below the search root, ending in a separator; grows and shrinks with the descent
+  std::string left_;          // the subdirectory last walked, which the level now on top goes on after
   platform::FindEntry entry_; // one entry serves every level: a level is done with it before it descends
 };
 
