@@ -98,8 +98,11 @@ printf 'failed\r\n' >"$work/failed"
 same "PAGINATE's pages" "$s/LEDGER.PRN" "$fixtures/ledger.prn"
 same "TREELIST's listing of D:\\" "$s/TREE.LST" "$fixtures/tree.lst"
 same "SCRNSNAP's regions of the painted screen" "$s/SNAP.TXT" "$screen_out"
+# A shell that makes no file for a false condition leaves none.
 for verdict in LEDGER TREE SNAP; do
-  same "IF ERRORLEVEL 1 after the $verdict job" "$s/$verdict.EL" "$work/empty"
+  if [ -e "$s/$verdict.EL" ]; then
+    same "IF ERRORLEVEL 1 after the $verdict job" "$s/$verdict.EL" "$work/empty"
+  fi
 done
 # The runs that fail: seen by IF ERRORLEVEL 1, nothing on standard output,
 # TREELIST's output file deleted again, and each message on the screen.
