@@ -11,7 +11,8 @@ zip_package(dos ${PROJECT_SOURCE_DIR}/doc/readme-dos.txt PROGRAMS ${dos_programs
 #   BIN\*.EXE                 the programs
 #   DOC\SURVCOMP\README.TXT   the plain zip's text, LICENSE.TXT the licence
 #   SOURCE\SURVCOMP\SOURCES.ZIP  the sources the programs were built from
-# Each zip is a component archive of its own. Every file and folder in both
+# CPack gives an archive's extension in lower case, SURVCOMP.zip, which is
+# the same name to DOS. Each zip is a component archive of its own. Every file and folder in both
 # is dated to the release and has fixed permissions, so that a package built
 # twice from the same sources has the same bytes.
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
