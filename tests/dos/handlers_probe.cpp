@@ -97,9 +97,9 @@ int window(platform::Io& io, void (*hook)()) {
   if (!prepare_window(io, armed)) {
     return platform::fail(io, "HANDLERS: cannot create the files\n");
   }
-  platform::dos::directory_change_hook = hook;
+  platform::dos::set_directory_change_hook(hook);
   io.fs.resolve_directory("SUB");
-  platform::dos::directory_change_hook = nullptr;
+  platform::dos::set_directory_change_hook(nullptr);
   io.out.write(exists(io.fs, "PROBE.OUT") ? "kept\n" : "discarded\n");
   io.out.write(exists(io.fs, "SUB\\PROBE.OUT") ? "other kept\n" : "other deleted\n");
   io.out.write(put_back_in_window ? "put back\n" : "left changed\n");

@@ -3,7 +3,6 @@
 #include "dos_call.h"
 #include "dos_forms.h"
 
-
 namespace platform::dos {
 
 namespace {

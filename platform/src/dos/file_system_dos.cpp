@@ -343,9 +343,7 @@ private:
     }
     std::optional<std::string> after;
     if (dos::change_directory(entered.c_str(), error)) {
-      if (dos::directory_change_hook != nullptr) {
-        dos::directory_change_hook();
-      }
+      dos::directory_changed();
       after = dos::drive_directory(drive, error);
     }
     dos::put_back_directories();

@@ -9,9 +9,9 @@
 
 namespace platform::dos {
 
-void (*directory_change_hook)() = nullptr;
-
 namespace {
+
+void (*directory_change_hook)() = nullptr;
 
 // A resolution changes one drive at a time and puts it back at once; a
 // put-back the system refused (a critical error answered "fail") leaves its
@@ -24,6 +24,14 @@ constexpr std::size_t kKeptDrives = 4;
 std::array<KeptDirectory, kKeptDrives> kept;
 
 } // namespace
+
+void set_directory_change_hook(void (*hook)()) noexcept { directory_change_hook = hook; }
+
+void directory_changed() noexcept {
+  if (directory_change_hook != nullptr) {
+    directory_change_hook();
+  }
+}
 
 bool keep_directory(std::uint8_t drive, std::string_view absolute) noexcept {
   KeptDirectory* free = nullptr;

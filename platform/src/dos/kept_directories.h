@@ -18,8 +18,11 @@ bool keep_directory(std::uint8_t drive, std::string_view absolute) noexcept;
 // the system refuses stays noted for the next call. Allocates nothing.
 void put_back_directories() noexcept;
 
-// Called, when set, between the change of a drive's directory and its
-// putting back, so that tests can break into that window.
-extern void (*directory_change_hook)();
+// `hook` is called between the change of a drive's directory and its
+// putting back, so that tests can break into that window; null in the
+// programs.
+void set_directory_change_hook(void (*hook)()) noexcept;
+// Calls the hook, if one is set.
+void directory_changed() noexcept;
 
 } // namespace platform::dos
