@@ -185,6 +185,12 @@ public:
     }
   }
 
+  // A new find-first on the same directory: nothing on DOS can put another
+  // one in its place while the program runs.
+  void restart() override { start(); }
+  // DOS keeps no number for a directory; its place is all there is.
+  FileId id() const override { return FileId{}; }
+
   DirectoryOpening open_subdirectory(const std::string& name) override {
     std::string path = path_;
     path += name;
@@ -301,11 +307,14 @@ public:
   }
 
   // A directory whose absolute form is longer than a path may be cannot be
-  // named again by it, and is not reached.
+  // named again by it, and is not reached; one reached is handed over open.
   DirectoryResolution resolve_directory(const std::string& path) override {
     DirectoryResolution reached = reach(path);
     if (reached.path && reached.path->size() > kDosPathLimits.path) {
-      return DirectoryResolution{std::nullopt, OpenFailure::kUnavailable};
+      return DirectoryResolution{std::nullopt, OpenFailure::kUnavailable, {}};
+    }
+    if (reached.path) {
+      reached.opened = open_directory(*reached.path);
     }
     return reached;
   }
@@ -336,10 +345,10 @@ private:
     std::uint16_t error = 0;
     std::optional<std::string> before = dos::drive_directory(drive, error);
     if (!before) {
-      return DirectoryResolution{std::nullopt, failure_of(error)};
+      return DirectoryResolution{std::nullopt, failure_of(error), {}};
     }
     if (!dos::keep_directory(drive, dos::absolute_form(drive, *before))) {
-      return DirectoryResolution{std::nullopt, OpenFailure::kExhausted};
+      return DirectoryResolution{std::nullopt, OpenFailure::kExhausted, {}};
     }
     std::optional<std::string> after;
     if (dos::change_directory(entered.c_str(), error)) {
@@ -348,9 +357,9 @@ private:
     }
     dos::put_back_directories();
     if (!after) {
-      return DirectoryResolution{std::nullopt, failure_of(error)};
+      return DirectoryResolution{std::nullopt, failure_of(error), {}};
     }
-    return DirectoryResolution{dos::absolute_form(drive, *after), OpenFailure::kNone};
+    return DirectoryResolution{dos::absolute_form(drive, *after), OpenFailure::kNone, {}};
   }
 
   static OpenOutput* free_slot() {
