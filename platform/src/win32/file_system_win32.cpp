@@ -366,8 +366,7 @@ private:
     return ERROR_SUCCESS;
   }
 
-  bool classify(const FILE_ID_BOTH_DIR_INFO& found, std::wstring_view name, std::uint8_t mask,
-                FindEntry& entry) const {
+  bool classify(const FILE_ID_BOTH_DIR_INFO& found, std::wstring_view name, std::uint8_t mask, FindEntry& entry) const {
     auto attributes = static_cast<std::uint8_t>(found.FileAttributes & kKeptAttributes);
     if (!attributes_match(attributes, mask)) {
       return false;
@@ -381,8 +380,7 @@ private:
       entry.id = FileId{};
       return true;
     }
-    FILETIME written{static_cast<DWORD>(found.LastWriteTime.LowPart),
-                     static_cast<DWORD>(found.LastWriteTime.HighPart)};
+    FILETIME written{static_cast<DWORD>(found.LastWriteTime.LowPart), static_cast<DWORD>(found.LastWriteTime.HighPart)};
     LocalStamp stamp = local_stamp(written);
     entry.size = static_cast<std::uint64_t>(found.EndOfFile.QuadPart);
     entry.date = stamp.date;
