@@ -42,14 +42,14 @@ std::vector<std::string> names_read(Directory& directory, std::size_t count = ~s
 
 void write_file(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
+std::unique_ptr<Directory> open(const fs::path& path) {
+  DirectoryOpening opening = platform::host_file_system().open_directory(path.string());
+  EXPECT_EQ(opening.failure, OpenFailure::kNone) << path;
+  return std::move(opening.directory);
+}
+
 class HeldSearch : public ::testing::Test {
 protected:
-  std::unique_ptr<Directory> open(const fs::path& path) {
-    DirectoryOpening opening = platform::host_file_system().open_directory(path.string());
-    EXPECT_EQ(opening.failure, OpenFailure::kNone) << path;
-    return std::move(opening.directory);
-  }
-
   platform_testing::TemporaryFolder folder_{"HeldSearch"};
 };
 
