@@ -410,8 +410,9 @@ public:
     if (directory_->removed) {
       return platform::SearchStep::kEnd;
     }
-    auto at = std::upper_bound(children.begin(), children.end(), given_,
-                               [](std::uint64_t order, const std::shared_ptr<Node>& node) { return order < node->order; });
+    auto at =
+        std::upper_bound(children.begin(), children.end(), given_,
+                         [](std::uint64_t order, const std::shared_ptr<Node>& node) { return order < node->order; });
     for (; at != children.end(); ++at) {
       const Node& node = **at;
       given_ = node.order;

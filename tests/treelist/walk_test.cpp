@@ -57,9 +57,9 @@ Walked walk(MemoryFileSystem& fs, Mode mode, std::string_view root, platform::Fi
   {
     // A small buffer, so that a refused write shows at the record that made it.
     platform::TextWriter out(sink, platform::TextWriter::Buffering::kBuffered, 16);
-    outcome = treelist::walk(fs.open_directory(std::string(root)), treelist::Listing{mode, root, output}, fs.style(),
-                             out)
-                  .outcome;
+    outcome =
+        treelist::walk(fs.open_directory(std::string(root)), treelist::Listing{mode, root, output}, fs.style(), out)
+            .outcome;
   }
   EXPECT_EQ(fs.open_descriptors(), 0u) << "every directory the walk opened is closed again";
   return Walked{outcome, sink.data()};
@@ -287,17 +287,17 @@ TEST(Walk, TheDirectoryBeingDescendedFromIsNeverClosedToSpareADescriptor) {
   }
 }
 
-// A directory with more subdirectories than one batch of names holds is read
-// again for the next batch, from after the names it gave, also when it was
-// closed to spare a descriptor while each was walked, and also when it is the
-// search root: every subdirectory is walked once, in order.
-TEST(Walk, AWideDirectoryIsReadAgainForEachBatchOfItsSubdirectories) {
+// Every subdirectory of a wide directory is walked once, in order, also when
+// the directory was closed to spare a descriptor while each was walked and
+// found again by the name of the one it was in, and also when it is the
+// search root.
+TEST(Walk, EverySubdirectoryOfAWideDirectoryIsWalkedOnceInOrder) {
   MemoryFileSystem fs;
   fs.add_file("/r/top", sized(100));
   std::string from_r = ",\"\",\"Top\",\"\",06/18/92,100\n";
   std::string from_w;
   for (int i = 0; i < 40; ++i) {
-    // Long names, so that the forty fill more than one batch.
+    // Long names, as a directory of any width may hold.
     std::string name(i < 10 ? "d0" : "d");
     name.append(std::to_string(i)).append(120, 'n');
     fs.add_file(std::string("/r/w/").append(name).append("/x/f"), sized(static_cast<std::uint64_t>(i)));
