@@ -335,10 +335,9 @@ public:
 private:
   enum class State { kReading, kEnded, kFailed };
 
-  // Room for a few dozen entries of usual names a read, and for one of the
-  // longest name at the least; a walk holds one per level, and a path that
-  // the programs can use has at most about a hundred and thirty levels.
-  static constexpr std::size_t kBufferBytes = 8192;
+  // Room for a few dozen entries of usual names a read, and for several of
+  // the longest name; a walk holds one for each level it is in.
+  static constexpr std::size_t kBufferBytes = 4096;
   static constexpr std::size_t kBufferWords = kBufferBytes / sizeof(std::uint64_t);
   static constexpr std::size_t kDrained = ~std::size_t{0};
 
