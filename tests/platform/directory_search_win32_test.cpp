@@ -135,6 +135,37 @@ TEST_F(HeldSearch, AFileIsKnownByTheIdOfItsOpenFile) {
   EXPECT_EQ(files, 2);
 }
 
+// Wine shows the folders of its drive C: as plain directories below its
+// prefix on the Linux side, which drive Z: reaches: a walk from there holds
+// files of another volume than its root's, each known as its own open file
+// knows it.
+TEST_F(HeldSearch, AFileOnAnotherVolumeThanTheRootIsKnownByItsOwn) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix == nullptr || folder_.path().root_name() != "C:") {
+    GTEST_SKIP() << "only Wine shows the folders of one drive below another";
+  }
+  write_file(folder_ / "one.txt", "1");
+  std::string above = std::string("Z:") + prefix;
+  std::replace(above.begin(), above.end(), '/', '\\');
+  std::unique_ptr<Directory> here = open(above);
+  ASSERT_NE(here, nullptr) << above;
+  std::vector<std::string> names{"drive_c"};
+  for (const fs::path& name : folder_.path().relative_path()) {
+    names.push_back(name.string());
+  }
+  for (const std::string& name : names) {
+    DirectoryOpening below = here->open_subdirectory(name);
+    ASSERT_NE(below.directory, nullptr) << name;
+    here = std::move(below.directory);
+  }
+  FindEntry entry;
+  ASSERT_EQ(here->next(platform::kAttrAll, entry), SearchStep::kFound);
+  EXPECT_EQ(entry.name, "one.txt");
+  std::unique_ptr<platform::InputFile> read = platform::host_file_system().open_read((folder_ / "one.txt").string());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(entry.id, read->id());
+}
+
 // A tree with a link to a directory, made on the Linux side (the system's
 // own call makes none under Wine) and reached through drive Z:, the root of
 // the Linux side.

@@ -218,6 +218,23 @@ bool ends_search(DWORD error) {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE;
 
+// The serial number of the volume that `handle` is on, as a file's own
+// handle gives it. Windows reaches another volume only through a reparse
+// point, which no walk enters, but Wine shows the folders of its other drives
+// and the Linux side's other file systems as plain directories. Where the
+// volume cannot be asked (Wine, once a directory above has been renamed),
+// the directory is on its parent's, `parent`.
+DWORD volume_serial(HANDLE handle, DWORD parent) {
+  // With room for the volume's label, which follows the serial number.
+  std::uint64_t room[(sizeof(FILE_FS_VOLUME_INFORMATION) + 64 * sizeof(wchar_t)) / sizeof(std::uint64_t) + 1] = {};
+  IO_STATUS_BLOCK status_block{};
+  NTSTATUS status = ::NtQueryVolumeInformationFile(handle, &status_block, room, sizeof room, FileFsVolumeInformation);
+  if (status < 0) {
+    return parent;
+  }
+  return reinterpret_cast<const FILE_FS_VOLUME_INFORMATION*>(room)->VolumeSerialNumber;
+}
+
 // A directory searched through its own handle, which it holds from its
 // opening on: what is done to its path afterwards (a rename, another
 // directory or a link put in its place) cannot change which directory is
@@ -225,9 +242,8 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDE
 // the handle, never by a path.
 class Win32Directory final : public Directory {
 public:
-  // `serial`: the volume's serial number. A walk never enters a reparse
-  // point, the one way onto another volume, so every directory below a
-  // search root shares the root's, which was asked while its name was fresh.
+  // `serial`: the serial number of the directory's volume, which its files'
+  // ids hold.
   Win32Directory(OwnedHandle handle, DWORD serial)
       : handle_(std::move(handle)), serial_(serial), buffer_(std::make_unique<std::uint64_t[]>(kBufferWords)) {}
 
@@ -329,7 +345,8 @@ public:
     if (!plain_directory(tag.FileAttributes)) {
       return DirectoryOpening{nullptr, OpenFailure::kUnavailable};
     }
-    return adopt(std::move(handle), serial_);
+    DWORD serial = volume_serial(handle.get(), serial_);
+    return adopt(std::move(handle), serial);
   }
 
 private:
