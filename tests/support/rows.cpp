@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace program_rows {
@@ -261,6 +262,21 @@ void systems(const std::string& line, std::size_t from, std::map<std::string, st
   }
 }
 
+// What a shared block gives the row that takes it in; the row's own lines
+// after it add to it or override it.
+void take_in(Row& row, const Row& block) {
+  row.tree.insert(row.tree.end(), block.tree.begin(), block.tree.end());
+  for (const auto& [name, value] : block.environment) {
+    row.environment.insert_or_assign(name, value);
+  }
+  if (!block.start.pieces.empty()) {
+    row.start = block.start;
+  }
+  row.skip.insert(block.skip.begin(), block.skip.end());
+  row.only.insert(block.only.begin(), block.only.end());
+  row.needs.insert(row.needs.end(), block.needs.begin(), block.needs.end());
+}
+
 } // namespace
 
 RowsFile read_rows(const std::string& path) {
@@ -287,9 +303,11 @@ RowsFile read_rows(const std::string& path) {
       lines.emplace_back(number, line);
     }
   }
-  std::map<std::string, std::vector<Entry>> trees;
-  std::vector<Entry>* tree = nullptr;
+  // Shared blocks are rows that no test runs: what a row takes in with
+  // `with NAME`, entries, settings and where it holds alike.
+  std::map<std::string, Row> shared;
   Row* row = nullptr;
+  bool in_shared = false;
   int at_line = 0;
   try {
     for (const auto& [line_number, text] : lines) {
@@ -298,9 +316,12 @@ RowsFile read_rows(const std::string& path) {
       const std::string& key = words[0].raw;
       if (text[0] != ' ') {
         row = nullptr;
-        tree = nullptr;
-        if (key == "tree" && words.size() == 2) {
-          tree = &trees[words[1].raw];
+        if (key == "shared" && words.size() == 2) {
+          if (shared.contains(words[1].raw)) {
+            throw Failure{"shared " + words[1].raw + " is defined twice"};
+          }
+          row = &shared[words[1].raw];
+          in_shared = true;
         } else if (key == "row" && words.size() >= 2 && words[1].raw.back() == ':') {
           Row& added = file.rows.emplace_back();
           added.id = words[1].raw.substr(0, words[1].raw.size() - 1);
@@ -308,27 +329,29 @@ RowsFile read_rows(const std::string& path) {
           added.sentence.erase(0, added.sentence.find_first_not_of(' '));
           added.line = line_number;
           row = &added;
-          tree = &added.tree;
+          in_shared = false;
         } else {
-          throw Failure{"a block begins with \"row ID: sentence\" or \"tree NAME\""};
+          throw Failure{"a block begins with \"row ID: sentence\" or \"shared NAME\""};
         }
         continue;
       }
-      if (tree == nullptr) {
+      if (row == nullptr) {
         throw Failure{"an indented line outside a block"};
+      }
+      static const std::set<std::string> kSharable = {"file", "dir",  "link", "fifo", "with",
+                                                       "env",  "unset", "start", "skip", "only", "needs"};
+      if (in_shared && !kSharable.contains(key)) {
+        throw Failure{"a shared block holds entries, settings and where it holds, not " + key};
       }
       if (key == "file" || key == "dir" || key == "link" || key == "fifo") {
         std::vector<Entry> made = entries(words);
-        tree->insert(tree->end(), made.begin(), made.end());
-      } else if (key == "tree" && words.size() == 2) {
-        auto found = trees.find(words[1].raw);
-        if (found == trees.end()) {
-          throw Failure{"no tree " + words[1].raw + " above this line"};
+        row->tree.insert(row->tree.end(), made.begin(), made.end());
+      } else if (key == "with" && words.size() == 2) {
+        auto found = shared.find(words[1].raw);
+        if (found == shared.end()) {
+          throw Failure{"no shared " + words[1].raw + " above this line"};
         }
-        std::vector<Entry> copy = found->second;
-        tree->insert(tree->end(), copy.begin(), copy.end());
-      } else if (row == nullptr) {
-        throw Failure{"a tree holds only file, dir, link, fifo and tree lines"};
+        take_in(*row, found->second);
       } else if (key == "args") {
         for (std::size_t i = 1; i < words.size(); ++i) {
           row->arguments.push_back(words[i].text);

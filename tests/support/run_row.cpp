@@ -87,7 +87,11 @@ bool parse(int argc, char** argv, Options& options) {
 // Why the row does not apply here, or empty.
 std::string skip_reason(const Row& row, const std::string& system) {
   if (!row.only.empty() && !row.only.contains(system)) {
-    return "holds only on " + row.only.begin()->first + ": " + row.only.begin()->second;
+    std::string systems;
+    for (const auto& [name, why] : row.only) {
+      systems += (systems.empty() ? "" : ", ") + name;
+    }
+    return "holds only on " + systems + ": " + row.only.begin()->second;
   }
   if (auto found = row.skip.find(system); found != row.skip.end()) {
     return found->second;
