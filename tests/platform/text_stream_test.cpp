@@ -136,10 +136,9 @@ TEST(TextWriter, PlacedBytesGoOutAsTheyAre) {
   EXPECT_EQ(sink.writes(), 2u);
 }
 
+// The check is made in debug builds only; a release build has no such test.
+#ifndef NDEBUG
 TEST(TextWriterDeathTest, CommitBeyondTheReservedRoomIsCaught) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "the check is made in debug builds";
-#else
   MemorySink sink;
   TextWriter writer(sink, TextWriter::Buffering::kBuffered, 64);
   EXPECT_DEATH(
@@ -157,8 +156,8 @@ TEST(TextWriterDeathTest, CommitBeyondTheReservedRoomIsCaught) {
       "reserved room");
   writer.reserve(4);
   writer.commit(4); // the whole room is allowed
-#endif
 }
+#endif
 
 TEST(TextWriter, BufferedWriterCallsTheSinkOncePerBlock) {
   MemorySink sink;
