@@ -1,8 +1,11 @@
 # surveyor-companion-<version>-dos.zip: the three MZ executables, as the build
 # writes them beside the linked ELF files, and README.TXT.
 include(${CMAKE_CURRENT_LIST_DIR}/packaging_zip.cmake)
-set(dos_programs ${CMAKE_BINARY_DIR}/bin/PAGINATE.EXE ${CMAKE_BINARY_DIR}/bin/TREELIST.EXE
-  ${CMAKE_BINARY_DIR}/bin/SCRNSNAP.EXE)
+set(dos_programs "")
+foreach(program IN LISTS PROGRAMS)
+  string(TOUPPER ${program} name)
+  list(APPEND dos_programs ${CMAKE_BINARY_DIR}/bin/${name}.EXE)
+endforeach()
 zip_package(dos ${PROJECT_SOURCE_DIR}/doc/readme-dos.txt PROGRAMS ${dos_programs})
 
 # SURVCOMP.ZIP beside it: the same programs in the layout that FreeDOS's

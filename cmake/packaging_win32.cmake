@@ -3,4 +3,4 @@
 # README.TXT.
 include(${CMAKE_CURRENT_LIST_DIR}/packaging_zip.cmake)
 set(CPACK_STRIP_FILES ON)
-zip_package(win64 ${PROJECT_SOURCE_DIR}/doc/readme-win64.txt TARGETS paginate treelist scrnsnap)
+zip_package(win64 ${PROJECT_SOURCE_DIR}/doc/readme-win64.txt TARGETS ${PROGRAMS})

@@ -65,7 +65,7 @@ if [ "$(cd "$archive_root" && find . -type f | sort)" != "$(cd "$root/usr" && fi
 fi
 
 # The manual pages and the copyright file are the ones in doc/.
-for name in paginate treelist scrnsnap; do
+for name in $(cat cmake/programs.txt); do
   gzip -dc "$root/usr/share/man/man1/$name.1.gz" | cmp -s - "doc/$name.1" || fail "manual page $name.1.gz is not doc/$name.1"
 done
 cmp -s "$root/usr/share/doc/surveyor-companion/copyright" doc/copyright || fail "the copyright file is not doc/copyright"
@@ -80,7 +80,7 @@ run() {
 # Started without arguments, each installed program gives the usage text on
 # standard error and exit code 0, byte for byte as the built program does.
 mkdir "$work/run"
-for name in paginate treelist scrnsnap; do
+for name in $(cat cmake/programs.txt); do
   run "$build/bin/$name"
   mv "$work/err" "$work/built.err"
   run "$root/usr/bin/$name"

@@ -5,18 +5,19 @@
 # build compiles.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-bash .ci/checks.d/lib/ensure_packages.sh cmake ninja-build g++-multilib dosbox mtools dosfstools clang clang-tidy
+bash .ci/checks.d/lib/ensure_packages.sh cmake ninja-build g++-multilib dosbox mtools dosfstools clang clang-tidy python3
 
-build=build-dos
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/dos-386.cmake -DWARNINGS_AS_ERRORS=ON
+build=build-dos # the dos preset's
+cmake --preset dos -DWARNINGS_AS_ERRORS=ON
 jobs=${CI_JOBS:-$(nproc)}
-cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
+cmake --build --preset dos -j "$jobs"
+ctest --preset dos -j "$jobs"
 # The packages a DOS user copies: built, unpacked and each program run once
 # in DOSBox from the unpacked folder (the launcher is the tests').
 cmake --build "$build" --target package
 DOS_LAUNCHER="$PWD/$build/tests/dos/LAUNCH.EXE" bash .ci/checks.d/lib/check_zip_package.sh \
-  "$build"/surveyor-companion-*-dos.zip "PAGINATE.EXE TREELIST.EXE SCRNSNAP.EXE" "$PWD/cmake/dosbox_run.sh"
+  "$build"/surveyor-companion-*-dos.zip "$(tr a-z A-Z <cmake/programs.txt | sed 's/$/.EXE/' | tr '\n' ' ')" \
+  "$PWD/cmake/dosbox_run.sh"
 # The FreeDOS package beside it: its layout and entry checked, each program
 # run from its BIN, and the package built again to the same bytes.
 version=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -38,7 +39,8 @@ tidy_build="$build/tidy"
 mkdir -p "$tidy_build"
 sed -e 's/ -mpreferred-stack-boundary=[0-9]*//g' -e 's/ -mincoming-stack-boundary=[0-9]*//g' \
   -e 's/ -fno-tree-loop-distribute-patterns//g' "$build/compile_commands.json" >"$tidy_build/compile_commands.json"
-if ! bash .ci/checks.d/lib/tidy_files.sh "$tidy_build" -- 'platform/src/dos/*.cpp' 'tests/dos/*.cpp' 'bench/dos/*.cpp'; then
+host=$(bash .ci/checks.d/lib/host_tidy_build.sh)
+if ! bash .ci/checks.d/lib/tidy_files.sh "$tidy_build" --except "$host"; then
   echo "clang-tidy found faults in the DOS files (see above)" >&2
   exit 1
 fi

@@ -19,7 +19,10 @@ zip=$(realpath "$1") plain=$(realpath "$2") bin=$(realpath "$3") version=$4
 shift 4
 top=$(realpath "$(dirname "$0")/../../..")
 fixtures=$top/tests/fixtures/usage
-programs=(PAGINATE.EXE TREELIST.EXE SCRNSNAP.EXE)
+programs=()
+while read -r name; do
+  programs+=("${name^^}.EXE")
+done <"$top/cmake/programs.txt"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/freedos-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -40,7 +43,7 @@ mkdir "$work/unpacked" "$work/plain"
 (cd "$work/plain" && cmake -E tar xf "$plain")
 u=$work/unpacked
 
-expected=$(printf '%s\n' APPINFO/SURVCOMP.LSM BIN/PAGINATE.EXE BIN/TREELIST.EXE BIN/SCRNSNAP.EXE \
+expected=$(printf '%s\n' APPINFO/SURVCOMP.LSM "${programs[@]/#/BIN/}" \
   DOC/SURVCOMP/README.TXT DOC/SURVCOMP/LICENSE.TXT SOURCE/SURVCOMP/SOURCES.ZIP | sort)
 found=$(cd "$u" && find . -type f -printf '%P\n' | sort)
 if [ "$found" != "$expected" ]; then
