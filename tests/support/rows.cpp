@@ -338,8 +338,8 @@ RowsFile read_rows(const std::string& path) {
       if (row == nullptr) {
         throw Failure{"an indented line outside a block"};
       }
-      static const std::set<std::string> kSharable = {"file", "dir",  "link", "fifo", "with",
-                                                       "env",  "unset", "start", "skip", "only", "needs"};
+      static const std::set<std::string> kSharable = {"file",  "dir",   "link", "fifo", "with", "env",
+                                                      "unset", "start", "skip", "only", "needs"};
       if (in_shared && !kSharable.contains(key)) {
         throw Failure{"a shared block holds entries, settings and where it holds, not " + key};
       }
