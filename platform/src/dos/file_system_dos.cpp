@@ -33,25 +33,36 @@ OpenFailure failure_of(std::uint16_t error) {
 // The output files of the run that are still open, kept where the break
 // handler finds them without allocating: the handle, the path as the run
 // named it (for the delete) and the place that tells the file apart from
-// the entries of a directory search.
+// the entries of a directory search. A file has no number of its own here,
+// so an output's id is the number of its opening, and an entry of a search
+// is given it only where the entry's directory and name are the output's
+// place, byte for byte; every other entry has none.
 struct OpenOutput {
   bool taken = false; // by an output file object, open or not
   bool open = false;
+  bool device = false;
   std::uint16_t handle = 0;
   FileId id;
-  std::array<char, 128> path{}; // as given, for the delete
-  std::array<char, 96> place{}; // absolute directory form and stored name
+  std::array<char, 128> path{};  // as given, for the delete
+  std::array<char, 96> place{};  // absolute directory form and stored name; empty when unknown
+  std::size_t name_at = 0;       // where the stored name begins in `place`
+  std::size_t place_length = 0;
 };
 constexpr std::size_t kOutputSlots = 2;
 std::array<OpenOutput, kOutputSlots> open_outputs;
+std::uint64_t outputs_opened = 0;
 
-OpenOutput* output_with(const FileId& id) {
-  for (OpenOutput& output : open_outputs) {
-    if (output.open && output.id == id) {
-      return &output;
+// The id of the open output that lies in `directory` (its absolute form,
+// ending in a backslash) under `name`, or none.
+FileId output_at(std::string_view directory, std::string_view name) {
+  for (const OpenOutput& output : open_outputs) {
+    if (output.open && output.place_length != 0 && output.place_length - output.name_at == name.size() && output.name_at == directory.size() &&
+        std::memcmp(output.place.data() + output.name_at, name.data(), name.size()) == 0 &&
+        std::memcmp(output.place.data(), directory.data(), directory.size()) == 0) {
+      return output.id;
     }
   }
-  return nullptr;
+  return FileId{};
 }
 
 bool copy_text(std::string_view text, char* destination, std::size_t room) {
@@ -110,7 +121,7 @@ public:
       return;
     }
     discarded_ = true;
-    if (dos::is_device_id(slot_.id)) {
+    if (slot_.device) {
       return;
     }
     // A file whose close failed is deleted by its name all the same.
@@ -168,7 +179,7 @@ public:
         continue;
       }
       dos::read_found_entry(record_, entry);
-      entry.id = id_of(entry.name);
+      entry.id = output_at(path_, entry.name);
       return SearchStep::kFound;
     }
   }
@@ -201,18 +212,6 @@ private:
   void finish(std::uint16_t error) {
     ended_ = true;
     failed_ = error != dos::kNoMoreFiles && error != dos::kFileNotFound;
-  }
-
-  // The place's id, made unlike an open output's id when only their hashes agree.
-  FileId id_of(std::string_view name) const {
-    FileId id = dos::place_id(path_, name);
-    if (const OpenOutput* output = output_with(id)) {
-      std::string_view place(output->place.data());
-      if (!(place.starts_with(path_) && place.substr(path_.size()) == name)) {
-        id.inode ^= 1;
-      }
-    }
-    return id;
   }
 
   std::string path_;
@@ -252,16 +251,14 @@ public:
     if (!copy_text(path, slot->path.data(), slot->path.size())) {
       slot->path[0] = '\0'; // a name too long for the system to have taken whole; emptied, never deleted
     }
-    slot->place[0] = '\0';
-    if (dos::is_device(*handle)) {
-      slot->id = dos::device_id(*handle);
-    } else if (place && copy_text(*place, slot->place.data(), slot->place.size())) {
-      std::size_t name_begin = place->rfind('\\') + 1;
-      slot->id = dos::place_id(std::string_view(*place).substr(0, name_begin), place->substr(name_begin));
-    } else {
-      // A file whose place cannot be told: an id that no entry of a search has.
-      slot->id = dos::device_id(*handle);
-      slot->id.device = ~slot->id.device;
+    slot->id = FileId{0, ++outputs_opened};
+    slot->device = dos::is_device(*handle);
+    slot->place_length = 0;
+    slot->name_at = 0;
+    // A device, or a file whose place cannot be told, is no entry of any search.
+    if (!slot->device && place && copy_text(*place, slot->place.data(), slot->place.size())) {
+      slot->place_length = place->size();
+      slot->name_at = place->rfind('\\') + 1;
     }
     slot->open = true;
     return OutputOpening{std::move(file), OpenFailure::kNone};

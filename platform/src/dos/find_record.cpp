@@ -1,5 +1,7 @@
 #include "find_record.h"
 
+#include <cstring>
+
 namespace platform::dos {
 
 namespace {
@@ -9,11 +11,11 @@ std::uint16_t word_at(const FindRecord& record, std::size_t at) {
 } // namespace
 
 void read_found_entry(const FindRecord& record, FindEntry& entry) {
-  entry.name.clear();
   // A record whose name fills its field without a terminator still ends there.
-  for (std::size_t i = kRecordName; i < kRecordName + kRecordNameBytes && record[i] != 0; ++i) {
-    entry.name.push_back(static_cast<char>(record[i]));
-  }
+  const auto* name = reinterpret_cast<const char*>(record.data() + kRecordName);
+  const void* terminator = std::memchr(name, 0, kRecordNameBytes);
+  entry.name.assign(name, terminator == nullptr ? kRecordNameBytes
+                                                : static_cast<std::size_t>(static_cast<const char*>(terminator) - name));
   entry.attributes = record[kRecordAttribute];
   entry.time = word_at(record, kRecordTime);
   entry.date = DosDate{word_at(record, kRecordDate)};
