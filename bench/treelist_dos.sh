@@ -15,8 +15,9 @@
 # directory of WIDE empty subdirectories). Both listings must be byte for
 # byte the stick's.
 #
-# Environment: CYCLES (DOSBox's fixed cycles per millisecond; default 30000,
-# which gives the stick over 20 ticks on either tree), CORE (default normal),
+# Environment: CYCLES and WIDE_CYCLES (DOSBox's fixed cycles per millisecond
+# for the ordinary and the wide tree; defaults 1500 and 5000, which give the
+# stick over 20 ticks on each), CORE (default normal),
 # WIDE (subdirectories of the wide tree; default 8000; 0 leaves it out),
 # WIDE_ROUNDS (rounds on it; default ROUNDS), BUILD_DOS (the DOS build
 # folder; default build-dos, configured with the dos preset and built when
@@ -25,7 +26,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-5}
-cycles=${CYCLES:-30000}
+cycles=${CYCLES:-1500}
+wide_cycles=${WIDE_CYCLES:-5000}
 wide=${WIDE:-8000}
 wide_rounds=${WIDE_ROUNDS:-$rounds}
 ((wide > 0)) || wide_rounds=0
@@ -77,34 +79,35 @@ for i in range(wide):
 print(f"{len(directories)} directories, {sum(spread)} files; {wide} subdirectories", file=sys.stderr)
 PYTHON
 
-# TREELIST and the stick in pairs, the one that goes first alternating.
-run_pair() { # label, tree, rounds
-  local label=$1 tree=$2 count=$3 round program order
-  for ((round = 0; round < count; ++round)); do
-    if ((round % 2 == 0)); then order="treelist stick"; else order="stick treelist"; fi
-    for program in $order; do
-      printf 'TICKS %s-%s >> TIMES.TXT\r\n' "$label" "$program"
-      if [ "$program" = treelist ]; then
-        printf 'TREELIST 1 C:\\%s.OUT C:\\%s\r\n' "${label}L" "$tree"
-      else
-        printf 'TSTICK C:\\%s\\ > C:\\%s.OUT\r\n' "$tree" "${label}S"
-      fi
-      printf 'TICKS end >> TIMES.TXT\r\n'
+# TREELIST and the stick in pairs, the one that goes first alternating; one
+# DOSBox session a tree, each at its own cycles setting.
+session() { # label, tree, rounds, cycles
+  local label=$1 tree=$2 count=$3 round program order started
+  {
+    printf '@echo off\r\n'
+    for ((round = 0; round < count; ++round)); do
+      if ((round % 2 == 0)); then order="treelist stick"; else order="stick treelist"; fi
+      for program in $order; do
+        printf 'TICKS %s-%s >> TIMES.TXT\r\n' "$label" "$program"
+        if [ "$program" = treelist ]; then
+          printf 'TREELIST 1 C:\\%s.OUT C:\\%s\r\n' "${label}L" "$tree"
+        else
+          printf 'TSTICK C:\\%s\\ > C:\\%s.OUT\r\n' "$tree" "${label}S"
+        fi
+        printf 'TICKS end >> TIMES.TXT\r\n'
+      done
     done
-  done
+  } >"$drive/BENCH.BAT"
+  sed -e "s/^cycles=.*/cycles=fixed $4/" -e "s/^core=.*/core=${CORE:-normal}/" "$root/cmake/dosbox.conf" >"$work/dosbox.conf"
+  started=$(date +%s)
+  HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    timeout 7200 dosbox -conf "$work/dosbox.conf" -c "mount c \"$drive\"" -c "c:" -c "call BENCH.BAT" -c "exit" \
+    </dev/null >"$work/dosbox-$label.log" 2>&1
+  echo "DOSBox ran $(($(date +%s) - started)) s of host time for the $label tree at cycles=fixed $4"
 }
-{
-  printf '@echo off\r\n'
-  run_pair tree TREE "$rounds"
-  run_pair wide WIDE "$wide_rounds"
-} >"$drive/BENCH.BAT"
-sed -e "s/^cycles=.*/cycles=fixed $cycles/" -e "s/^core=.*/core=${CORE:-normal}/" "$root/cmake/dosbox.conf" >"$work/dosbox.conf"
-
-started=$(date +%s)
-HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-  timeout 7200 dosbox -conf "$work/dosbox.conf" -c "mount c \"$drive\"" -c "c:" -c "call BENCH.BAT" -c "exit" \
-  </dev/null >"$work/dosbox.log" 2>&1
-echo "DOSBox ran $(($(date +%s) - started)) s of host time"
+rm -f "$drive/TIMES.TXT"
+session tree TREE "$rounds" "$cycles"
+((wide_rounds == 0)) || session wide WIDE "$wide_rounds" "$wide_cycles"
 
 # Each listing is the stick's, byte for byte, and lists every file.
 files=$(find "$drive/TREE" -type f | wc -l)
@@ -117,7 +120,7 @@ done
   { echo "the listing of the ordinary tree does not hold its $files files" >&2; exit 1; }
 echo "both listings are byte for byte the stick's; the ordinary tree's has $files records"
 
-tr -d '\r' <"$drive/TIMES.TXT" | awk -v cycles="$cycles" \
+tr -d '\r' <"$drive/TIMES.TXT" | awk \
   -v texe="$(wc -c <"$drive/TREELIST.EXE")" -v sexe="$(wc -c <"$drive/TSTICK.EXE")" '
   function median(a, n,   i, j, t, b) {
     for (i = 1; i <= n; ++i) b[i] = a[i]
@@ -137,7 +140,7 @@ tr -d '\r' <"$drive/TIMES.TXT" | awk -v cycles="$cycles" \
     }
   }
   END {
-    printf "TREELIST.EXE %d bytes, TSTICK.EXE %d bytes; cycles=fixed %d\n", texe, sexe, cycles
+    printf "TREELIST.EXE %d bytes, TSTICK.EXE %d bytes\n", texe, sexe
     split("tree wide", trees, " ")
     goal["tree"] = 1.3; goal["wide"] = 1.5
     for (k = 1; k <= 2; ++k) {

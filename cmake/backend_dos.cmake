@@ -48,3 +48,5 @@ add_subdirectory(bench/dos)
 # (bench/README.md). The rest of each program stays compiled for size.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/paginate/engine.cpp
   DIRECTORY ${PROJECT_SOURCE_DIR}/paginate PROPERTIES COMPILE_OPTIONS -O2)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/treelist/record.cpp
+  DIRECTORY ${PROJECT_SOURCE_DIR}/treelist PROPERTIES COMPILE_OPTIONS -O2)

@@ -2,8 +2,8 @@
 
 #include "platform/ascii_case.h"
 
+#include <array>
 #include <charconv>
-#include <cstring>
 #include <string>
 
 namespace treelist {
@@ -24,63 +24,61 @@ namespace {
 // than the walk. The bytes go out as they stand, so the line ends with its
 // CR LF here.
 
-// A quoted field, its bytes changed as a listing keeps them: a double quote
-// written twice; a 0x1A, which would end the listing there for every reader
-// that takes it as the end of a text file, as a space; a line feed as the
-// one byte it is, since as CR LF it would read back as a name holding a CR
-// that the file's name does not have. `lower` puts ASCII letters in lower
-// case.
-char* quoted_bytes(char* o, const char* text, const char* end, bool lower) {
-  for (; text != end; ++text) {
-    char c = lower ? platform::to_lower(*text) : *text;
-    if (c == '"') {
-      *o++ = '"';
-    } else if (c == '\x1A') {
-      c = ' ';
-    }
-    *o++ = c;
+// A byte of a quoted field, as a listing keeps it: a double quote written
+// twice; a 0x1A, which would end the listing there for every reader that
+// takes it as the end of a text file, as a space; a line feed as the one
+// byte it is, since as CR LF it would read back as a name holding a CR that
+// the file's name does not have.
+inline char* quoted_byte(char* o, char c) {
+  if (c == '"') {
+    *o++ = '"';
+  } else if (c == '\x1A') {
+    c = ' ';
   }
+  *o++ = c;
   return o;
 }
 
-// The directory field, which keeps its case: copied in one piece when it
-// holds no byte to change, as nearly every directory does.
-char* quoted_directory(char* o, std::string_view text) {
-  *o++ = '"';
-  if (std::memchr(text.data(), '"', text.size()) == nullptr && std::memchr(text.data(), '\x1A', text.size()) == nullptr) {
-    std::memcpy(o, text.data(), text.size());
-    o += text.size();
-  } else {
-    o = quoted_bytes(o, text.data(), text.data() + text.size(), false);
+// "00" to "99", two digits a value below 100.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
-  *o++ = '"';
-  return o;
-}
+  return pairs;
+}();
 
 char* two_digits(char* o, unsigned value) {
-  *o++ = static_cast<char>('0' + value / 10 % 10);
-  *o++ = static_cast<char>('0' + value % 10);
-  return o;
+  o[0] = kDigitPairs[2 * value];
+  o[1] = kDigitPairs[2 * value + 1];
+  return o + 2;
 }
 
 // The size in decimal. One that fits 32 bits is worked out in 32 bits,
 // which a 16-bit system's processor divides in one instruction where a
-// 64-bit division is a long routine per digit.
+// 64-bit division is a long routine per digit; two digits a division.
 char* decimal(char* o, std::uint64_t value) {
   if (value > 0xFFFFFFFFU) {
     return std::to_chars(o, o + 20, value).ptr;
   }
   auto rest = static_cast<std::uint32_t>(value);
-  char digits[10];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  while (count != 0) {
-    *o++ = digits[--count];
+  std::size_t length = 1;
+  for (std::uint32_t power = 10; length < 10 && rest >= power; power *= 10) {
+    ++length;
   }
-  return o;
+  char* end = o + length;
+  while (rest >= 100) {
+    std::uint32_t pair = rest % 100;
+    rest /= 100;
+    end = two_digits(end - 2, pair) - 2;
+  }
+  if (rest >= 10) {
+    two_digits(o, rest);
+  } else {
+    *o = static_cast<char>('0' + rest);
+  }
+  return o + length;
 }
 
 // The longest record of these fields: every byte of the names doubled, and
@@ -91,22 +89,33 @@ std::size_t longest_record(const ListingRecord& record) {
 }
 
 // Writes the record at `o`, which has room for longest_record; gives its end.
+// The name is cut where split_name cuts it, in the same pass that writes it.
 char* format_record(char* o, const ListingRecord& record) {
-  NameParts parts = split_name(record.file_name);
-  *o++ = ',';
-  o = quoted_directory(o, record.directory);
   *o++ = ',';
   *o++ = '"';
-  if (!parts.name.empty()) {
-    const char* name = parts.name.data();
-    char first = platform::to_upper(*name);
-    o = quoted_bytes(o, &first, &first + 1, false);
-    o = quoted_bytes(o, name + 1, name + parts.name.size(), true);
+  for (char c : record.directory) {
+    o = quoted_byte(o, c);
   }
   *o++ = '"';
   *o++ = ',';
   *o++ = '"';
-  o = quoted_bytes(o, parts.extension.data(), parts.extension.data() + parts.extension.size(), true);
+  const char* name = record.file_name.data();
+  const char* end = name + record.file_name.size();
+  if (name != end) {
+    o = quoted_byte(o, platform::to_upper(*name++));
+  }
+  for (; name != end && *name != '.'; ++name) {
+    o = quoted_byte(o, platform::to_lower(*name));
+  }
+  *o++ = '"';
+  *o++ = ',';
+  *o++ = '"';
+  if (name != end) {
+    ++name; // the dot between the fields
+  }
+  for (; name != end; ++name) {
+    o = quoted_byte(o, platform::to_lower(*name));
+  }
   *o++ = '"';
   *o++ = ',';
 
@@ -117,8 +126,12 @@ char* format_record(char* o, const ListingRecord& record) {
   o = two_digits(o, static_cast<unsigned>(record.date.day()));
   *o++ = '/';
   auto year = static_cast<unsigned>(record.date.year() - 1900);
-  if (year >= 100) {
-    *o++ = static_cast<char>('0' + year / 100);
+  if (year >= 200) {
+    *o++ = '2';
+    year -= 200;
+  } else if (year >= 100) {
+    *o++ = '1';
+    year -= 100;
   }
   o = two_digits(o, year);
   *o++ = ',';

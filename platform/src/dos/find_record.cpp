@@ -1,6 +1,5 @@
 #include "find_record.h"
 
-#include <cstring>
 
 namespace platform::dos {
 
@@ -13,9 +12,12 @@ std::uint16_t word_at(const FindRecord& record, std::size_t at) {
 void read_found_entry(const FindRecord& record, FindEntry& entry) {
   // A record whose name fills its field without a terminator still ends there.
   const auto* name = reinterpret_cast<const char*>(record.data() + kRecordName);
-  const void* terminator = std::memchr(name, 0, kRecordNameBytes);
-  entry.name.assign(name, terminator == nullptr ? kRecordNameBytes
-                                                : static_cast<std::size_t>(static_cast<const char*>(terminator) - name));
+  std::size_t length = 0;
+  while (length < kRecordNameBytes && name[length] != '\0') {
+    ++length;
+  }
+  entry.name.clear();
+  entry.name.append(name, length);
   entry.attributes = record[kRecordAttribute];
   entry.time = word_at(record, kRecordTime);
   entry.date = DosDate{word_at(record, kRecordDate)};
