@@ -184,6 +184,12 @@ public:
     }
   }
 
+  // A new find-first on the same directory: nothing on DOS can put another
+  // one in its place while the program runs.
+  void restart() override { start(); }
+  // DOS keeps no number for a directory; its place is all there is.
+  FileId id() const override { return FileId{}; }
+
   DirectoryOpening open_subdirectory(const std::string& name) override {
     std::string path = path_;
     path += name;
@@ -285,19 +291,21 @@ public:
     std::uint16_t error = 0;
     std::optional<std::string> before = dos::drive_directory(drive, error);
     if (!before) {
-      return DirectoryResolution{std::nullopt, failure_of(error)};
+      return DirectoryResolution{std::nullopt, failure_of(error), {}};
     }
     if (!dos::change_directory(entered.c_str(), error)) {
-      return DirectoryResolution{std::nullopt, failure_of(error)};
+      return DirectoryResolution{std::nullopt, failure_of(error), {}};
     }
     std::optional<std::string> after = dos::drive_directory(drive, error);
     std::string back = dos::absolute_form(drive, *before);
     std::uint16_t restore_error = 0;
     dos::change_directory(back.c_str(), restore_error);
     if (!after) {
-      return DirectoryResolution{std::nullopt, failure_of(error)};
+      return DirectoryResolution{std::nullopt, failure_of(error), {}};
     }
-    return DirectoryResolution{dos::absolute_form(drive, *after), OpenFailure::kNone};
+    std::string reached = dos::absolute_form(drive, *after);
+    DirectoryOpening opened = open_directory(reached);
+    return DirectoryResolution{std::move(reached), OpenFailure::kNone, std::move(opened)};
   }
 
   DirectoryOpening open_directory(const std::string& path) override {

@@ -1,6 +1,7 @@
 // Linux side of file_system.h: the file system through openat, getdents64, fstatat and flock.
 #include "platform/file_system.h"
 
+#include "directory_name.h"
 #include "discard_steps.h"
 #include "fd_stream.h"
 
@@ -224,6 +225,12 @@ OpenFailure take_open_file_lock(int fd) {
   return errno == EAGAIN || errno == EACCES ? OpenFailure::kInUse : failure_of(errno);
 }
 
+// Why a directory could not be reached: whatever the reason, it is not
+// there for the run, unless the run itself ran short.
+OpenFailure reach_failure(int error) {
+  return failure_of(error) == OpenFailure::kExhausted ? OpenFailure::kExhausted : OpenFailure::kUnavailable;
+}
+
 // A stat that failed because the entry went away or may not be looked at:
 // the entry is passed over. Any other failure is the file system's.
 bool passable(int error) { return error == ENOENT || error == EACCES || error == EPERM || error == ENOTDIR; }
@@ -323,6 +330,18 @@ public:
     }
   }
 
+  void restart() override {
+    // The next read seeks to the start of this descriptor's directory.
+    release_buffer();
+    next_offset_ = 0;
+    at_end_ = false;
+  }
+
+  FileId id() const override {
+    struct stat status {};
+    return ::fstat(fd_, &status) == 0 ? id_of(status) : FileId{};
+  }
+
   DirectoryOpening open_subdirectory(const std::string& name) override {
     // A link is never followed into, so no link can make a walk loop.
     return adopt(::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -353,7 +372,8 @@ private:
 
   // Fills `entry` and tells whether it matches `mask`. One stat at most: the
   // kind of most entries comes with the name, and a stat is made only for a
-  // file's details or for a kind the name does not tell.
+  // file's details, which only the mask of every bit asks for, or for a kind
+  // the name does not tell.
   Match classify(const char* name, unsigned char type, std::uint8_t mask, FindEntry& entry) const {
     std::uint8_t attributes = name[0] == '.' ? kAttrHidden : 0;
     struct stat status {};
@@ -396,7 +416,7 @@ private:
     }
     entry.name.assign(name);
     entry.attributes = attributes;
-    if ((attributes & kAttrDirectory) != 0) {
+    if ((attributes & kAttrDirectory) != 0 || mask != kAttrAll) {
       entry.size = 0;
       entry.date = DosDate{};
       entry.time = 0;
@@ -484,26 +504,29 @@ public:
     return std::string(text.get());
   }
 
+  // Reached as a descriptor, whose name is then read from it: the current
+  // directory is never changed, so no signal or failure can leave it changed
+  // or find a path to remove relative to another one.
   DirectoryResolution resolve_directory(const std::string& path) override {
-    int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (here < 0) {
-      return DirectoryResolution{std::nullopt, failure_of(errno)};
+    int named = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (named < 0) {
+      return DirectoryResolution{std::nullopt, reach_failure(errno), {}};
     }
-    DirectoryResolution result{std::nullopt, OpenFailure::kNone};
-    if (::chdir(path.c_str()) != 0) {
-      result.failure =
-          failure_of(errno) == OpenFailure::kExhausted ? OpenFailure::kExhausted : OpenFailure::kUnavailable;
+    // Looking up "." in it asks for the search permission that entering it
+    // would: a directory that cannot be entered cannot be reached.
+    int place = ::openat(named, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int error = errno;
+    ::close(named);
+    if (place < 0) {
+      return DirectoryResolution{std::nullopt, reach_failure(error), {}};
+    }
+    DirectoryResolution result{posix::directory_name(place), OpenFailure::kNone, {}};
+    if (!result.path) {
+      result.failure = OpenFailure::kUnavailable;
     } else {
-      result.path = current_directory();
-      if (!result.path) {
-        result.failure = failure_of(errno);
-      }
-      if (::fchdir(here) != 0) {
-        result.path.reset(); // stranded elsewhere: no result may be trusted
-        result.failure = OpenFailure::kBroken;
-      }
+      result.opened = PosixDirectory::adopt(::openat(place, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
-    ::close(here);
+    ::close(place);
     return result;
   }
 
