@@ -16,7 +16,7 @@
 # byte the stick's.
 #
 # Environment: CYCLES and WIDE_CYCLES (DOSBox's fixed cycles per millisecond
-# for the ordinary and the wide tree; defaults 1500 and 5000, which give the
+# for the ordinary and the wide tree; defaults 1000 and 2500, which give the
 # stick over 20 ticks on each), CORE (default normal),
 # WIDE (subdirectories of the wide tree; default 8000; 0 leaves it out),
 # WIDE_ROUNDS (rounds on it; default ROUNDS), BUILD_DOS (the DOS build
@@ -26,8 +26,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-5}
-cycles=${CYCLES:-1500}
-wide_cycles=${WIDE_CYCLES:-5000}
+cycles=${CYCLES:-1000}
+wide_cycles=${WIDE_CYCLES:-2500}
 wide=${WIDE:-8000}
 wide_rounds=${WIDE_ROUNDS:-$rounds}
 ((wide > 0)) || wide_rounds=0

@@ -204,10 +204,23 @@ private:
   // Gives 0, or the error of a directory that cannot be searched.
   std::uint16_t start() {
     ended_ = failed_ = pending_ = false;
-    std::string pattern = path_;
-    pattern += "*.*";
+    // A walk starts two searches a directory, and a string grown past its
+    // own room costs more here than the search: the pattern is put together
+    // on the stack unless the path is longer than the system takes.
+    constexpr std::string_view kAll = "*.*";
+    std::array<char, 128> pattern; // NOLINT(cppcoreguidelines-pro-type-member-init): filled before use
+    std::string long_pattern;
+    const char* text = pattern.data();
+    if (path_.size() + kAll.size() < pattern.size()) {
+      std::memcpy(pattern.data(), path_.data(), path_.size());
+      std::memcpy(pattern.data() + path_.size(), kAll.data(), kAll.size());
+      pattern[path_.size() + kAll.size()] = '\0';
+    } else {
+      long_pattern = path_ + std::string(kAll);
+      text = long_pattern.c_str();
+    }
     std::uint16_t error = 0;
-    if (dos::find_first(pattern.c_str(), kAttrHidden | kAttrSystem | kAttrDirectory, record_, error)) {
+    if (dos::find_first(text, kAttrHidden | kAttrSystem | kAttrDirectory, record_, error)) {
       pending_ = true;
       return 0;
     }
