@@ -21,7 +21,9 @@
 # WIDE (subdirectories of the wide tree; default 8000; 0 leaves it out),
 # WIDE_ROUNDS (rounds on it; default ROUNDS), BUILD_DOS (the DOS build
 # folder; default build-dos, configured with the dos preset and built when
-# missing), BENCH_DIR (work folder; default /tmp/treelist-dos-bench).
+# missing), TREELIST_EXE (a TREELIST.EXE to time in place of the build's,
+# against the build's stick), BENCH_DIR (work folder; default
+# /tmp/treelist-dos-bench).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,7 +45,8 @@ cmake --build "$build" --target treelist_image tree_stick_image bios_ticks_image
 drive="$work/drive"
 rm -rf "$drive"
 mkdir -p "$drive" "$work/home"
-cp "$build/bin/TREELIST.EXE" "$build/bench/dos/TSTICK.EXE" "$build/bench/dos/TICKS.EXE" "$drive/"
+cp "${TREELIST_EXE:-$build/bin/TREELIST.EXE}" "$drive/TREELIST.EXE"
+cp "$build/bench/dos/TSTICK.EXE" "$build/bench/dos/TICKS.EXE" "$drive/"
 
 # The same trees on every run: names, sizes and dates from a fixed seed.
 python3 - "$drive/TREE" "$drive/WIDE" "$wide" <<'PYTHON'

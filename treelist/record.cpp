@@ -30,6 +30,11 @@ namespace {
 // byte it is, since as CR LF it would read back as a name holding a CR that
 // the file's name does not have.
 inline char* quoted_byte(char* o, char c) {
+  // Both bytes to change lie below every letter and digit.
+  if (static_cast<unsigned char>(c) > '"') {
+    *o++ = c;
+    return o;
+  }
   if (c == '"') {
     *o++ = '"';
   } else if (c == '\x1A') {

@@ -179,7 +179,7 @@ public:
         continue;
       }
       dos::read_found_entry(record_, entry);
-      entry.id = output_at(path_, entry.name);
+      entry.id = may_hold_output() ? output_at(path_, entry.name) : FileId{};
       return SearchStep::kFound;
     }
   }
@@ -233,7 +233,24 @@ private:
     failed_ = error != dos::kNoMoreFiles && error != dos::kFileNotFound;
   }
 
+  // Whether an open output lies in this directory, worked out again only
+  // when an output has been opened since: the entries of any other
+  // directory are none of them.
+  bool may_hold_output() {
+    if (outputs_checked_ != outputs_opened) {
+      outputs_checked_ = outputs_opened;
+      holds_output_ = false;
+      for (const OpenOutput& output : open_outputs) {
+        holds_output_ = holds_output_ || (output.place_length != 0 && output.name_at == path_.size() &&
+                                          std::memcmp(output.place.data(), path_.data(), path_.size()) == 0);
+      }
+    }
+    return holds_output_;
+  }
+
   std::string path_;
+  std::uint64_t outputs_checked_ = 0; // outputs_opened when holds_output_ was worked out
+  bool holds_output_ = false;
   dos::FindRecord record_{};
   bool pending_ = false; // the record holds an entry not handed out yet
   bool ended_ = false;
