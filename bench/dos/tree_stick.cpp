@@ -95,7 +95,8 @@ private:
     }
     *o++ = '"';
     *o++ = ',';
-    unsigned date = found[platform::dos::kRecordDate] | (found[platform::dos::kRecordDate + 1] << 8);
+    unsigned date = static_cast<unsigned>(found[platform::dos::kRecordDate]) |
+                    (static_cast<unsigned>(found[platform::dos::kRecordDate + 1]) << 8);
     o = two_digits(o, (date >> 5) & 0x0F);
     *o++ = '/';
     o = two_digits(o, date & 0x1F);

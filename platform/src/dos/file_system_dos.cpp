@@ -43,9 +43,9 @@ struct OpenOutput {
   bool device = false;
   std::uint16_t handle = 0;
   FileId id;
-  std::array<char, 128> path{};  // as given, for the delete
-  std::array<char, 96> place{};  // absolute directory form and stored name; empty when unknown
-  std::size_t name_at = 0;       // where the stored name begins in `place`
+  std::array<char, 128> path{}; // as given, for the delete
+  std::array<char, 96> place{}; // absolute directory form and stored name; empty when unknown
+  std::size_t name_at = 0;      // where the stored name begins in `place`
   std::size_t place_length = 0;
 };
 constexpr std::size_t kOutputSlots = 2;
@@ -56,7 +56,8 @@ std::uint64_t outputs_opened = 0;
 // ending in a backslash) under `name`, or none.
 FileId output_at(std::string_view directory, std::string_view name) {
   for (const OpenOutput& output : open_outputs) {
-    if (output.open && output.place_length != 0 && output.place_length - output.name_at == name.size() && output.name_at == directory.size() &&
+    if (output.open && output.place_length != 0 && output.place_length - output.name_at == name.size() &&
+        output.name_at == directory.size() &&
         std::memcmp(output.place.data() + output.name_at, name.data(), name.size()) == 0 &&
         std::memcmp(output.place.data(), directory.data(), directory.size()) == 0) {
       return output.id;

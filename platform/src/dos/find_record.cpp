@@ -1,6 +1,5 @@
 #include "find_record.h"
 
-
 namespace platform::dos {
 
 namespace {
