@@ -64,21 +64,29 @@ private:
     std::unique_ptr<Directory> directory; // null while closed to spare a descriptor
     std::size_t relative_length;          // of relative_ while at this level
     FileId id;                            // taken when it is closed, to know it again
+    bool second_pass = false;             // it has subdirectories to enter
   };
 
   // The length of the path of `name` in the directory being walked.
   std::size_t path_length(std::string_view name) const { return listing_.root.size() + relative_.size() + name.size(); }
 
   // The first pass of the top level's directory: a record for each of its
-  // files. The directory is then set for its second pass.
+  // files. The directory is then set for its second pass; one in which the
+  // first saw no subdirectory to enter is left at once, as a subdirectory
+  // made meanwhile may be.
   WalkOutcome list_files() {
-    Directory& directory = *levels_.back().directory;
+    Level& level = levels_.back();
+    Directory& directory = *level.directory;
+    bool subdirectories = false;
     SearchStep found = SearchStep::kEnd;
     while ((found = directory.next(platform::kAttrAll, entry_)) == SearchStep::kFound) {
+      if ((entry_.attributes & platform::kAttrDirectory) != 0) {
+        subdirectories = subdirectories || platform::attributes_match(entry_.attributes, platform::kAttrDirectory);
+        continue;
+      }
       // A drive's volume label is no file of the listing, whichever system's
       // search gives it.
-      if ((entry_.attributes & (platform::kAttrDirectory | platform::kAttrVolume)) != 0 ||
-          entry_.id == listing_.output) {
+      if ((entry_.attributes & platform::kAttrVolume) != 0 || entry_.id == listing_.output) {
         continue;
       }
       if (path_length(entry_.name) > path_limit_) {
@@ -92,7 +100,10 @@ private:
     if (found == SearchStep::kError) {
       return WalkOutcome::kReadFailed;
     }
-    directory.restart();
+    level.second_pass = subdirectories && listing_.mode == Mode::kWholeTree;
+    if (level.second_pass) {
+      directory.restart();
+    }
     return WalkOutcome::kComplete;
   }
 
@@ -112,6 +123,10 @@ private:
   // Enters the top level's next subdirectory, or leaves the level when its
   // second pass has run out.
   WalkOutcome step() {
+    if (!levels_.back().second_pass) {
+      leave_level();
+      return WalkOutcome::kComplete;
+    }
     if (levels_.back().directory == nullptr) {
       bool gone = false;
       if (WalkOutcome outcome = resume_top(gone); outcome != WalkOutcome::kComplete || gone) {

@@ -73,10 +73,9 @@ struct DirectoryOpening {
 
 // An open directory. Each caller holds its own, so the levels of a walk never
 // share search state; entries come in the file system's order with "." and
-// ".." left out. An open directory costs one descriptor and a few dozen bytes:
-// the directories of one file system share one read buffer, and a directory
-// whose entries another one's reading displaced reads them again from where
-// it stood.
+// ".." left out. An open directory costs one descriptor (a find record on
+// MS-DOS) and at most a few KiB, so that a walk can hold one for each level
+// it is in.
 class Directory {
 public:
   virtual ~Directory() = default;

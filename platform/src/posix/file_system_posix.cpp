@@ -240,32 +240,14 @@ struct alignas(8) Block {
   char bytes[8];
 };
 
-// The one read buffer of every open directory: a walk reads one directory at
-// a time, so its levels need not each hold one. `owner` is the directory
-// whose entries it holds.
-struct ReadBuffer {
-  static constexpr std::size_t kSize = 32 * 1024;
-  std::unique_ptr<Block[]> blocks;
-  const void* owner = nullptr;
-  std::size_t length = 0;   // bytes of the last block read
-  std::size_t position = 0; // of the next entry
-};
-
-ReadBuffer& read_buffer() {
-  static ReadBuffer buffer;
-  return buffer;
-}
-
-// A directory read with getdents64. It remembers where its next entry lies,
-// so that when another directory's reading has taken the buffer over it
-// reads on from there.
+// A directory read with getdents64 into a buffer of its own. Each level of a
+// walk keeps its entries there while a deeper level reads, so that coming
+// back to a wide directory costs no read of it again; the buffer is small,
+// since a walk holds one for each level it is in.
 class PosixDirectory final : public Directory {
 public:
   explicit PosixDirectory(int fd) : fd_(fd) {}
-  ~PosixDirectory() override {
-    release_buffer();
-    ::close(fd_);
-  }
+  ~PosixDirectory() override { ::close(fd_); }
   PosixDirectory(const PosixDirectory&) = delete;
   PosixDirectory& operator=(const PosixDirectory&) = delete;
 
@@ -279,42 +261,37 @@ public:
   }
 
   SearchStep next(std::uint8_t mask, FindEntry& entry) override {
-    ReadBuffer& buffer = read_buffer();
-    if (buffer.owner != this) {
-      if (at_end_) {
-        return SearchStep::kEnd;
-      }
-      if (buffer.blocks == nullptr) {
-        buffer.blocks.reset(new Block[ReadBuffer::kSize / sizeof(Block)]);
-      }
-      if (::lseek(fd_, next_offset_, SEEK_SET) < 0) {
+    if (blocks_ == nullptr) {
+      blocks_.reset(new Block[kBufferSize / sizeof(Block)]);
+    }
+    if (rewind_) {
+      if (::lseek(fd_, 0, SEEK_SET) < 0) {
         return read_failed();
       }
-      buffer.owner = this;
-      buffer.length = 0;
-      buffer.position = 0;
+      rewind_ = false;
     }
     while (true) {
-      if (buffer.position == buffer.length) {
+      if (position_ == length_) {
         if (at_end_) {
           return SearchStep::kEnd;
         }
-        ssize_t count = ::getdents64(fd_, buffer.blocks.get(), ReadBuffer::kSize);
+        ssize_t count = ::getdents64(fd_, blocks_.get(), kBufferSize);
         if (count < 0) {
           return read_failed();
         }
         if (count == 0) {
+          // The buffer still holds the last block read.
           at_end_ = true;
-          buffer.position = buffer.length = 0;
+          whole_ = blocks_read_ <= 1;
           return SearchStep::kEnd;
         }
-        buffer.length = static_cast<std::size_t>(count);
-        buffer.position = 0;
+        ++blocks_read_;
+        position_ = 0;
+        length_ = static_cast<std::size_t>(count);
       }
-      const char* bytes = reinterpret_cast<const char*>(buffer.blocks.get()) + buffer.position;
+      const char* bytes = reinterpret_cast<const char*>(blocks_.get()) + position_;
       const auto* found = reinterpret_cast<const struct dirent64*>(bytes);
-      buffer.position += found->d_reclen;
-      next_offset_ = found->d_off;
+      position_ += found->d_reclen;
       const char* name = found->d_name;
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
         continue;
@@ -331,9 +308,16 @@ public:
   }
 
   void restart() override {
-    // The next read seeks to the start of this descriptor's directory.
-    release_buffer();
-    next_offset_ = 0;
+    // A directory that one block held whole is read again from the buffer,
+    // as it was read the first time; any other is read again from the start
+    // of this descriptor's directory.
+    if (at_end_ && whole_) {
+      position_ = 0;
+      return;
+    }
+    rewind_ = true;
+    position_ = length_ = 0;
+    blocks_read_ = 0;
     at_end_ = false;
   }
 
@@ -359,15 +343,9 @@ private:
       return SearchStep::kError;
     }
     at_end_ = true;
-    release_buffer();
+    whole_ = false;
+    position_ = length_ = 0;
     return SearchStep::kEnd;
-  }
-
-  void release_buffer() const {
-    ReadBuffer& buffer = read_buffer();
-    if (buffer.owner == this) {
-      buffer.owner = nullptr;
-    }
   }
 
   // Fills `entry` and tells whether it matches `mask`. One stat at most: the
@@ -434,9 +412,16 @@ private:
     return Match::kYes;
   }
 
+  static constexpr std::size_t kBufferSize = 4 * 1024;
+
   int fd_;
-  off_t next_offset_ = 0; // where the entry after the last one given lies
+  std::unique_ptr<Block[]> blocks_; // taken at the first read
+  std::size_t length_ = 0;          // bytes of the last block read
+  std::size_t position_ = 0;        // of the next entry in it
+  std::size_t blocks_read_ = 0;     // since the first entry
+  bool rewind_ = false;             // the next read starts from the first entry
   bool at_end_ = false;
+  bool whole_ = false; // at the end, with every entry in the one block the buffer holds
 };
 
 class PosixFileSystem final : public FileSystem {
