@@ -161,7 +161,18 @@ int run(const platform::Arguments& arguments, platform::Io& io) {
   // two may fail.
   const std::string search_path = arguments.size() > 2 ? arguments[2] : std::string(".");
   const std::string& outfile = arguments[1];
-  platform::OutputOpening opening = io.fs.open_write(outfile);
+  platform::OutputOpening opening;
+  {
+    // A signal that comes while the file is made, locked and emptied is
+    // taken once the output is armed, and discards it. The cleanup is
+    // armed before anything else is asked of the run, the writer's buffer
+    // included.
+    platform::EndingSignalsHeld held;
+    opening = io.fs.open_write(outfile);
+    if (opening.file != nullptr) {
+      platform::arm_cleanup(*opening.file);
+    }
+  }
   switch (opening.failure) {
   case platform::OpenFailure::kNone:
     break;
@@ -176,9 +187,6 @@ int run(const platform::Arguments& arguments, platform::Io& io) {
     return platform::fail(io, could_not_open_output(outfile));
   }
 
-  // Armed before anything else is asked of the run, the writer's buffer
-  // included.
-  platform::arm_cleanup(*opening.file);
   OutputRun output(io, outfile, std::move(opening.file));
   return list_into(output, io, outfile, mode == 1 ? Mode::kWholeTree : Mode::kRootOnly, search_path);
 }
