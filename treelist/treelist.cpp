@@ -121,11 +121,14 @@ int list_into(OutputRun& output, platform::Io& io, const std::string& outfile, M
   // The output file's directory must be reachable like the search path; the
   // file itself is then told apart by its identity.
   std::string_view output_directory = directory_of(outfile, io.fs);
-  platform::DirectoryResolution reached =
-      io.fs.resolve_directory(output_directory.empty() ? std::string(".") : std::string(output_directory));
-  if (!reached.path) {
-    return output.discard_and_fail(reached.failure == platform::OpenFailure::kExhausted ? kTreeTooDeep
-                                                                                        : kOutputPathUnknown);
+  {
+    // The directory it hands back open is not read, and is closed at once.
+    platform::DirectoryResolution reached =
+        io.fs.resolve_directory(output_directory.empty() ? std::string(".") : std::string(output_directory));
+    if (!reached.path) {
+      return output.discard_and_fail(reached.failure == platform::OpenFailure::kExhausted ? kTreeTooDeep
+                                                                                          : kOutputPathUnknown);
+    }
   }
 
   Listing listing{mode, search_root, output.id()};
