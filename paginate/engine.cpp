@@ -46,11 +46,11 @@ public:
     }
   }
 
-  // Copies the field to `to`, which has room for kCopySize bytes, in one
-  // fixed-size move; gives its length.
+  // Places the field in one fixed-size move of kCopySize bytes; gives its
+  // length.
   static constexpr std::size_t kCopySize = 24;
-  std::size_t copy_to(char* to) const {
-    std::memcpy(to, text_ + start_, kCopySize);
+  std::size_t place(platform::TextRoom& room) const {
+    room.copy_fixed<kCopySize>(text_ + start_, kSize - start_);
     return kSize - start_;
   }
 
@@ -71,19 +71,19 @@ constexpr int tab_spaces(bool numbered, int column) {
 
 // Where the placed bytes go: a window of the writer's own buffer, written
 // ahead and handed over when full, so that a byte costs a store and not a
-// call. A writer whose buffer cannot hold a window gets its bytes from a
-// window of ours, one at a time. Page headers go through the writer itself.
+// call. A writer whose buffer cannot hold a window takes the bytes from a
+// window of ours. Page headers go through the writer itself.
 class Output {
 public:
-  // The most that one step of the layout writes: the line feed and
+  // The most that one step of the layout writes: the line end and
   // continuation indent of a wrap, a line number field moved at its fixed
   // size, and a line's text.
   static constexpr std::size_t kMostPerStep = 160;
   static constexpr std::size_t kWindowSize = 8192;
 
   struct Window {
-    char* start;
-    char* limit; // a step may begin at or before it
+    platform::TextRoom room;
+    const char* limit; // a step may begin at or before it
   };
 
   explicit Output(platform::TextWriter& out) : out_(out) {}
@@ -91,25 +91,12 @@ public:
   platform::TextWriter& writer() { return out_; }
 
   Window open() {
-    char* start = out_.reserve(kWindowSize);
-    if (start == nullptr) {
-      start = own_.data();
-    }
-    return {start, start + (kWindowSize - kMostPerStep)};
+    platform::TextRoom room = out_.reserve(kWindowSize, own_);
+    return {room, room.start() + (kWindowSize - kMostPerStep)};
   }
 
-  // Hands over what the window holds up to `end`.
-  void hand_over(Window window, const char* end) {
-    auto size = static_cast<std::size_t>(end - window.start);
-    if (window.start != own_.data()) {
-      out_.commit(size);
-      return;
-    }
-    // Bytes as they stand: the line feeds already carry their CRs.
-    for (std::size_t i = 0; i < size; ++i) {
-      out_.put_unconverted(own_[i]);
-    }
-  }
+  // Hands over what the window holds.
+  void hand_over(const Window& window) { out_.commit(window.room); }
 
 private:
   platform::TextWriter& out_;
@@ -148,16 +135,15 @@ public:
       }
     }
     // A break still pending is dropped: no header follows the last byte.
-    output_.hand_over(window_, o_);
+    output_.hand_over(window_);
     output_.writer().put(kFormFeed);
   }
 
 private:
   void make_room() {
-    if (o_ > window_.limit) {
-      output_.hand_over(window_, o_);
+    if (window_.room.position() > window_.limit) {
+      output_.hand_over(window_);
       window_ = output_.open();
-      o_ = window_.start;
     }
   }
 
@@ -168,15 +154,13 @@ private:
     out.write(header_.description_line());
     out.put('\n');
     window_ = output_.open();
-    o_ = window_.start;
     page_lines_ = header_.line_count();
     column_ = 0;
     margin_ = 0;
   }
 
   void write_number_field() {
-    column_ = static_cast<int>(number_.copy_to(o_));
-    o_ += column_;
+    column_ = static_cast<int>(number_.place(window_.room));
     margin_ = column_;
   }
 
@@ -184,7 +168,7 @@ private:
   // line gets its number before its first byte.
   void settle() {
     if (break_pending_) {
-      output_.hand_over(window_, o_);
+      output_.hand_over(window_);
       output_.writer().put(kFormFeed);
       page_start();
       break_pending_ = false;
@@ -199,9 +183,10 @@ private:
   void emit(char c) {
     settle();
     if (c == kLineFeed) {
-      *o_++ = '\r';
+      window_.room.end_line();
+    } else {
+      window_.room.put(c);
     }
-    *o_++ = c;
   }
 
   void wrap_check() {
@@ -213,8 +198,7 @@ private:
       break_pending_ = true;
     }
     if (numbered_ && !break_pending_) {
-      std::memcpy(o_, kContinuationIndent.data(), kContinuationIndent.size());
-      o_ += kContinuationIndent.size();
+      window_.room.copy(kContinuationIndent.data(), kContinuationIndent.size());
       column_ = kTextColumn;
       margin_ = kTextColumn;
     } else {
@@ -257,11 +241,10 @@ private:
     auto room = static_cast<std::size_t>(kLineWidth - column_);
     std::size_t copied = size < room ? size : room;
     if (copied <= kShortPiece && readable >= kShortPiece) {
-      std::memcpy(o_, p, kShortPiece);
+      window_.room.copy_fixed<kShortPiece>(p, copied);
     } else {
-      std::memcpy(o_, p, copied);
+      window_.room.copy(p, copied);
     }
-    o_ += copied;
     column_ += static_cast<int>(copied);
     p += copied;
     size -= copied;
@@ -315,7 +298,6 @@ private:
   const bool numbered_;
   Output& output_;
   Output::Window window_{};
-  char* o_ = nullptr;
 
   int column_ = 0;
   int margin_ = 0; // the column a backspace may not pass: where the text of the output line begins

@@ -5,6 +5,29 @@
 
 namespace platform {
 
+std::size_t copy_lf_converted(std::string_view text, char*& to, std::size_t room) {
+  std::size_t taken = 0;
+  while (taken < text.size()) {
+    const char* from = text.data() + taken;
+    std::size_t run = text.size() - taken < room ? text.size() - taken : room;
+    const void* lf = std::memchr(from, '\n', run);
+    if (lf != nullptr) {
+      run = static_cast<std::size_t>(static_cast<const char*>(lf) - from);
+    }
+    std::memcpy(to, from, run);
+    to += run;
+    room -= run;
+    taken += run;
+    if (lf == nullptr || room < 2) {
+      return taken;
+    }
+    to = put_converted('\n', to);
+    room -= 2;
+    ++taken;
+  }
+  return taken;
+}
+
 TextReader::TextReader(ByteSource& source, std::size_t buffer_size)
     : source_(source), buffer_(new char[std::max<std::size_t>(buffer_size, 1)]),
       capacity_(std::max<std::size_t>(buffer_size, 1)) {}
@@ -55,24 +78,26 @@ TextWriter::~TextWriter() { flush(); }
 
 void TextWriter::append_lf_converted(std::string_view text) {
   while (!text.empty()) {
-    if (length_ + 2 > capacity_) {
+    if (capacity_ - length_ < 2) {
       flush();
     }
-    // Copy the run up to the next LF in one piece; the LF gets its CR.
-    std::size_t room = capacity_ - length_ - 1;
-    std::size_t run = std::min(text.size(), room);
-    const void* lf = std::memchr(text.data(), '\n', run);
-    if (lf != nullptr) {
-      run = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
-    }
-    std::memcpy(buffer_.get() + length_, text.data(), run);
-    length_ += run;
-    text.remove_prefix(run);
-    if (lf != nullptr) {
-      buffer_[length_++] = '\r';
-      buffer_[length_++] = '\n';
-      text.remove_prefix(1);
-    }
+    char* to = buffer_.get() + length_;
+    text.remove_prefix(copy_lf_converted(text, to, capacity_ - length_));
+    length_ = static_cast<std::size_t>(to - buffer_.get());
+  }
+}
+
+void TextWriter::commit_spare(const TextRoom& room) {
+  flush();
+  const char* from = room.start();
+  std::size_t left = room.used();
+  while (left > 0) {
+    std::size_t block = std::min(left, capacity_);
+    std::memcpy(buffer_.get(), from, block);
+    length_ = block;
+    flush();
+    from += block;
+    left -= block;
   }
 }
 

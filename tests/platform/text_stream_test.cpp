@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -115,25 +117,55 @@ TEST(TextWriter, TurnsEveryLineFeedIntoCarriageReturnLineFeed) {
   }
 }
 
-// Bytes put in place or unconverted go out as they stand, in order with the
-// converted ones; a room is given only when the buffer can hold it.
+// The conversion takes only what the room holds, and a LF only with its CR.
+TEST(CopyLfConverted, TakesWhatTheRoomHolds) {
+  struct Case {
+    std::string_view text;
+    std::size_t room;
+    std::size_t taken;
+    std::string_view written;
+  };
+  const Case cases[] = {
+      {"", 4, 0, ""},         {"ab", 0, 0, ""},           {"ab", 1, 1, "a"},         {"a\nb", 2, 1, "a"},
+      {"a\nb", 3, 2, "a\r\n"}, {"a\nb", 4, 3, "a\r\nb"}, {"\n\n", 3, 1, "\r\n"}, {"\n\n", 4, 2, "\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::array<char, 8> out{};
+    char* to = out.data();
+    EXPECT_EQ(platform::copy_lf_converted(c.text, to, c.room), c.taken) << c.text << " in " << c.room;
+    EXPECT_EQ(std::string_view(out.data(), static_cast<std::size_t>(to - out.data())), c.written) << c.text;
+  }
+}
+
+// Bytes placed in a room or unconverted go out as they stand, in order with
+// the converted ones; a room larger than the buffer lies in the caller's
+// spare and goes out in blocks of the buffer's size.
 TEST(TextWriter, PlacedBytesGoOutAsTheyAre) {
   MemorySink sink;
   {
     TextWriter writer(sink, TextWriter::Buffering::kBuffered, 8);
     writer.put('a');
     writer.put_unconverted('\n');
-    char* room = writer.reserve(7); // flushes the two bytes before it to make room
-    ASSERT_NE(room, nullptr);
-    std::string_view placed = "b\r\nc";
-    std::copy(placed.begin(), placed.end(), room);
-    writer.commit(placed.size());
+    std::array<char, 20> spare{};
+    platform::TextRoom room = writer.reserve(7, spare); // flushes the two bytes before it to make room
+    EXPECT_NE(room.start(), spare.data());
+    room.put('b');
+    room.end_line();
+    room.copy("c", 1);
+    writer.commit(room);
     writer.write("\n");
-    EXPECT_EQ(writer.reserve(9), nullptr);
+    room = writer.reserve(20, spare);
+    EXPECT_EQ(room.start(), spare.data());
+    for (int i = 0; i < 6; ++i) {
+      room.copy_fixed<2>("de", 2);
+      room.end_line();
+    }
+    writer.commit(room);
+    writer.put('f');
     EXPECT_TRUE(writer.close());
   }
-  EXPECT_EQ(sink.data(), "a\nb\r\nc\r\n");
-  EXPECT_EQ(sink.writes(), 2u);
+  EXPECT_EQ(sink.data(), "a\nb\r\nc\r\nde\r\nde\r\nde\r\nde\r\nde\r\nde\r\nf");
+  EXPECT_EQ(sink.writes(), 6u);
 }
 
 TEST(TextWriterDeathTest, CommitBeyondTheReservedRoomIsCaught) {
@@ -144,19 +176,22 @@ TEST(TextWriterDeathTest, CommitBeyondTheReservedRoomIsCaught) {
   TextWriter writer(sink, TextWriter::Buffering::kBuffered, 64);
   EXPECT_DEATH(
       {
-        writer.reserve(4);
-        writer.commit(5);
+        platform::TextRoom room = writer.reserve(4, {});
+        room.copy("abcde", 5);
+        writer.commit(room);
       },
       "reserved room");
   EXPECT_DEATH(
       {
-        writer.reserve(4);
+        platform::TextRoom room = writer.reserve(4, {});
+        room.put('a');
         writer.flush();
-        writer.commit(1);
+        writer.commit(room);
       },
       "reserved room");
-  writer.reserve(4);
-  writer.commit(4); // the whole room is allowed
+  platform::TextRoom room = writer.reserve(4, {});
+  room.copy("abcd", 4);
+  writer.commit(room); // the whole room is allowed
 #endif
 }
 

@@ -5,10 +5,70 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace platform {
+
+// The text-mode output rule, the one place it is written: a byte of text
+// goes out as it is, except a LF, which goes out as CR LF. Gives the end of
+// what it wrote at `to`, which has room for two bytes.
+inline char* put_converted(char c, char* to) {
+  if (c == '\n') {
+    *to++ = '\r';
+  }
+  *to++ = c;
+  return to;
+}
+
+// The rule for a run of text: copies `text` to `to`, as much of it as `room`
+// bytes hold (a LF only together with its CR), moves `to` past the bytes
+// written and gives how many bytes of `text` it took. The runs between LFs
+// move in one piece. It asks for no memory, so that the message of a failed
+// allocation can go through it too.
+std::size_t copy_lf_converted(std::string_view text, char*& to, std::size_t room);
+
+// Room reserved in a writer's buffer for a caller that places many small
+// pieces itself: text, which holds no LF, and line ends. A byte costs a store
+// and not a call. The pieces may be moved a fixed size at a time, bytes past
+// their end included, where the room and the source both hold that many.
+class TextRoom {
+public:
+  TextRoom() = default;
+  explicit TextRoom(char* start) : start_(start), at_(start) {}
+
+  void put(char c) {
+    assert(c != '\n' && "a line end is end_line's");
+    *at_++ = c;
+  }
+  void copy(const char* text, std::size_t size) {
+    assert_no_lf(text, size);
+    std::memcpy(at_, text, size);
+    at_ += size;
+  }
+  // `size` bytes of text, moved in one move of kMove bytes.
+  template <std::size_t kMove> void copy_fixed(const char* text, std::size_t size) {
+    assert(size <= kMove);
+    assert_no_lf(text, size);
+    std::memcpy(at_, text, kMove);
+    at_ += size;
+  }
+  void end_line() { at_ = put_converted('\n', at_); }
+
+  const char* start() const { return start_; }
+  const char* position() const { return at_; }
+  std::size_t used() const { return static_cast<std::size_t>(at_ - start_); }
+
+private:
+  static void assert_no_lf([[maybe_unused]] const char* text, [[maybe_unused]] std::size_t size) {
+    assert(std::memchr(text, '\n', size) == nullptr && "a line end is end_line's");
+  }
+
+  char* start_ = nullptr;
+  char* at_ = nullptr;
+};
 
 // Reading side of a text-mode stream: every CR is dropped and the first 0x1A
 // byte ends the data for good. Buffered: one read of the source per block.
@@ -76,10 +136,7 @@ public:
     if (length_ + 2 > capacity_) {
       flush();
     }
-    if (c == '\n') {
-      buffer_[length_++] = '\r';
-    }
-    buffer_[length_++] = c;
+    length_ = static_cast<std::size_t>(put_converted(c, buffer_.get() + length_) - buffer_.get());
     if (!buffered_) {
       flush();
     }
@@ -99,27 +156,33 @@ public:
 
   void write(std::string_view text);
 
-  // Room for `size` bytes straight in the buffer, for a caller that places
-  // many small pieces itself; null when the whole buffer is smaller. The
-  // bytes go out as they are put there (a LF needs its CR put before it),
-  // once commit has been told how many of the room they fill.
-  char* reserve(std::size_t size) {
+  // Room for `size` bytes straight in the buffer, or in `spare` when the
+  // whole buffer is smaller; `spare` must hold `size` bytes then. The bytes
+  // go out once commit is given the room they were placed in: from the spare,
+  // in blocks of the buffer's size.
+  TextRoom reserve(std::size_t size, std::span<char> spare) {
     if (size > capacity_ - length_) {
       flush();
       if (size > capacity_) {
-        return nullptr;
+        assert(size <= spare.size() && "a spare smaller than the room");
+        note_room(size);
+        return TextRoom(spare.data());
       }
     }
     note_room(size);
-    return buffer_.get() + length_;
+    return TextRoom(buffer_.get() + length_);
   }
-  void commit(std::size_t size) {
+  void commit(const TextRoom& room) {
     // More than the room would send bytes nobody put there, from past the
     // end of the buffer at worst. A room serves one commit, and none after
     // a flush has emptied the buffer under it.
-    assert(size <= room_ && "commit beyond the reserved room");
+    assert(room.used() <= room_ && "commit beyond the reserved room");
     note_room(0);
-    length_ += size;
+    if (room.start() != buffer_.get() + length_) {
+      commit_spare(room);
+      return;
+    }
+    length_ += room.used();
     if (!buffered_) {
       flush();
     }
@@ -134,6 +197,7 @@ public:
 
 private:
   void append_lf_converted(std::string_view text);
+  void commit_spare(const TextRoom& room);
   void note_room([[maybe_unused]] std::size_t size) {
 #ifndef NDEBUG
     room_ = size;
