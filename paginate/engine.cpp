@@ -1,6 +1,6 @@
 #include "engine.h"
 
-#include "layout_bytes.h"
+#include "layout_scan.h"
 
 #include <array>
 #include <cstdint>
@@ -10,6 +10,8 @@
 namespace paginate {
 
 namespace {
+
+static_assert(is_stop_byte(platform::TextReader::kDropped) && is_stop_byte(platform::TextReader::kEndMark));
 
 constexpr int kPageLines = 63;
 constexpr int kTabWidth = 8;
@@ -65,8 +67,12 @@ private:
 // Spaces a tab met at `column` gives. Numbered lines count their stops from the
 // text column, once the text has begun behind the number field.
 constexpr int tab_spaces(bool numbered, int column) {
-  return numbered && column > kTextColumn ? kTabWidth - (column - kTextColumn) % kTabWidth
-                                          : kTabWidth - column % kTabWidth;
+  // Columns are never negative: the remainder is the low bits.
+  constexpr unsigned kStopBits = kTabWidth - 1;
+  static_assert((kTabWidth & kStopBits) == 0);
+  unsigned from = numbered && column > kTextColumn ? static_cast<unsigned>(column - kTextColumn)
+                                                   : static_cast<unsigned>(column);
+  return kTabWidth - static_cast<int>(from & kStopBits);
 }
 
 // Where the placed bytes go: a window of the writer's own buffer, written
@@ -114,22 +120,31 @@ public:
 
   void run(platform::TextReader& input) {
     page_start();
-    // By block of the input; within it by run of ordinary bytes and by
-    // layout byte.
+    // By raw block of the input; within it by run of ordinary bytes and by
+    // stop byte. The scan that finds the layout bytes finds the reader's CRs
+    // and its end mark as well, so the blocks need no searches of their own.
     while (output_.writer().ok()) {
-      std::string_view block = input.read_run();
+      std::string_view block = input.read_raw();
       if (block.empty()) {
         break;
       }
       const char* p = block.data();
       const char* const end = p + block.size();
       while (p < end) {
-        if (is_layout_byte(static_cast<unsigned char>(*p))) {
+        if (is_stop_byte(static_cast<unsigned char>(*p))) {
+          char c = *p++;
+          if (c == platform::TextReader::kDropped) {
+            continue;
+          }
+          if (c == platform::TextReader::kEndMark) {
+            input.end_at_mark();
+            break;
+          }
           make_room();
-          layout_byte(*p++);
+          layout_byte(c);
           continue;
         }
-        std::size_t run = ordinary_prefix(p, static_cast<std::size_t>(end - p));
+        std::size_t run = ordinary_run(p, static_cast<std::size_t>(end - p));
         place_text(p, run, static_cast<std::size_t>(end - p));
         p += run;
       }
@@ -223,8 +238,9 @@ private:
   // them is settled, no break is pending, the page is not full and the line
   // has its number, so the bytes after it up to the wrap column pass every
   // check unchanged: they are copied with it. The source has `readable`
-  // bytes from `p` on, at least `size`; when 16 are there a short piece is
-  // copied in one fixed-size move, since the window always has that room.
+  // bytes from `p` on, at least `size`; where they reach the next multiple
+  // of 16, a piece is copied in 16-byte moves, since the window always has
+  // that room.
   void place_text(const char* p, std::size_t size, std::size_t readable) {
     while (size > 0) {
       make_room();

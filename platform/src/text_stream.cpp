@@ -48,14 +48,19 @@ bool TextReader::refill() {
   }
   position_ = 0;
   length_ = static_cast<std::size_t>(count);
+  cut_ = false;
+  return true;
+}
+
+void TextReader::cut_at_mark() {
+  cut_ = true;
   // The first 0x1A ends the data: the block stops before it, and no further
   // block is read.
-  if (const void* mark = std::memchr(buffer_.get(), 0x1A, length_); mark != nullptr) {
+  const char* start = buffer_.get() + position_;
+  if (const void* mark = std::memchr(start, kEndMark, length_ - position_); mark != nullptr) {
     length_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.get());
     ended_ = true;
-    return length_ > 0;
   }
-  return true;
 }
 
 std::string_view TextReader::read_run() {
@@ -64,10 +69,21 @@ std::string_view TextReader::read_run() {
   }
   const char* start = buffer_.get() + position_;
   std::size_t available = length_ - position_;
-  const void* cr = std::memchr(start, '\r', available);
+  const void* cr = std::memchr(start, kDropped, available);
   std::size_t size = cr == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(cr) - start);
   position_ += size;
   return std::string_view(start, size);
+}
+
+std::string_view TextReader::read_raw() {
+  while (position_ == length_) {
+    if (!refill()) {
+      return {};
+    }
+  }
+  std::string_view rest(buffer_.get() + position_, length_ - position_);
+  position_ = length_;
+  return rest;
 }
 
 TextWriter::TextWriter(ByteSink& sink, Buffering buffering, std::size_t buffer_size)

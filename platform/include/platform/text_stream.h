@@ -55,6 +55,14 @@ public:
     std::memcpy(at_, text, kMove);
     at_ += size;
   }
+  // `size` bytes of text in moves of kMove bytes, the last one whole.
+  template <std::size_t kMove> void copy_in_moves(const char* text, std::size_t size) {
+    assert_no_lf(text, size);
+    for (std::size_t moved = 0; moved < size; moved += kMove) {
+      std::memcpy(at_ + moved, text + moved, kMove);
+    }
+    at_ += size;
+  }
   void end_line() { at_ = put_converted('\n', at_); }
 
   const char* start() const { return start_; }
@@ -75,6 +83,10 @@ private:
 class TextReader {
 public:
   static constexpr int kEnd = -1;
+  // The two bytes the rules name, for a caller of read_raw, which applies
+  // them itself.
+  static constexpr char kDropped = '\r';
+  static constexpr char kEndMark = 0x1A;
 
   explicit TextReader(ByteSource& source, std::size_t buffer_size = stream_buffer_size());
 
@@ -82,6 +94,17 @@ public:
   // next CR, never empty before the end of the data and empty at it. The view
   // holds until the next call.
   std::string_view read_run();
+
+  // The rest of the buffered block as the source gave it, CRs and end marks
+  // not yet taken out: for a caller that looks at every byte anyway and so
+  // spares the two searches of read_run. It drops each kDropped itself and
+  // calls end_at_mark at the first kEndMark, the last byte it may take.
+  // Empty at the end of the data; the view holds until the next call.
+  std::string_view read_raw();
+  void end_at_mark() {
+    ended_ = true;
+    position_ = length_ = 0;
+  }
 
   // The next byte (0 to 255) without taking it, or kEnd at the end of the
   // data or after a read error.
@@ -92,10 +115,14 @@ public:
 
 private:
   // Passes over CRs, reading blocks as needed, to the next byte of the data;
-  // false at the end of the data. The only place that drops CRs.
+  // false at the end of the data. Where read_raw is not used, the only place
+  // that drops CRs.
   bool at_data() {
     while (true) {
-      while (position_ < length_ && buffer_[position_] == '\r') {
+      if (!cut_) {
+        cut_at_mark();
+      }
+      while (position_ < length_ && buffer_[position_] == kDropped) {
         ++position_;
       }
       if (position_ < length_) {
@@ -106,15 +133,18 @@ private:
       }
     }
   }
-  // Reads the next block, cut before the first 0x1A: the only place that
-  // sees the end mark.
+  // Reads the next block as it is.
   bool refill();
+  // Cuts the rest of the block before its first 0x1A, once: where read_raw
+  // is not used, the only place that sees the end mark.
+  void cut_at_mark();
 
   ByteSource& source_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
+  bool cut_ = true;
   bool ended_ = false;
   bool failed_ = false;
 };
