@@ -70,8 +70,8 @@ constexpr int tab_spaces(bool numbered, int column) {
   // Columns are never negative: the remainder is the low bits.
   constexpr unsigned kStopBits = kTabWidth - 1;
   static_assert((kTabWidth & kStopBits) == 0);
-  unsigned from = numbered && column > kTextColumn ? static_cast<unsigned>(column - kTextColumn)
-                                                   : static_cast<unsigned>(column);
+  unsigned from =
+      numbered && column > kTextColumn ? static_cast<unsigned>(column - kTextColumn) : static_cast<unsigned>(column);
   return kTabWidth - static_cast<int>(from & kStopBits);
 }
 

@@ -126,7 +126,7 @@ TEST(CopyLfConverted, TakesWhatTheRoomHolds) {
     std::string_view written;
   };
   const Case cases[] = {
-      {"", 4, 0, ""},         {"ab", 0, 0, ""},           {"ab", 1, 1, "a"},         {"a\nb", 2, 1, "a"},
+      {"", 4, 0, ""},          {"ab", 0, 0, ""},         {"ab", 1, 1, "a"},      {"a\nb", 2, 1, "a"},
       {"a\nb", 3, 2, "a\r\n"}, {"a\nb", 4, 3, "a\r\nb"}, {"\n\n", 3, 1, "\r\n"}, {"\n\n", 4, 2, "\r\n\r\n"},
   };
   for (const auto& c : cases) {
