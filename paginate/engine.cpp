@@ -238,9 +238,8 @@ private:
   // them is settled, no break is pending, the page is not full and the line
   // has its number, so the bytes after it up to the wrap column pass every
   // check unchanged: they are copied with it. The source has `readable`
-  // bytes from `p` on, at least `size`; where they reach the next multiple
-  // of 16, a piece is copied in 16-byte moves, since the window always has
-  // that room.
+  // bytes from `p` on, at least `size`; when 16 are there a short piece is
+  // copied in one fixed-size move, since the window always has that room.
   void place_text(const char* p, std::size_t size, std::size_t readable) {
     while (size > 0) {
       make_room();

@@ -48,19 +48,11 @@ public:
     std::memcpy(at_, text, size);
     at_ += size;
   }
-  // `size` bytes of text, moved in one move of kMove bytes.
-  template <std::size_t kMove> void copy_fixed(const char* text, std::size_t size) {
-    assert(size <= kMove);
+  // `size` bytes of text, moved in one move of MoveSize bytes.
+  template <std::size_t MoveSize> void copy_fixed(const char* text, std::size_t size) {
+    assert(size <= MoveSize);
     assert_no_lf(text, size);
-    std::memcpy(at_, text, kMove);
-    at_ += size;
-  }
-  // `size` bytes of text in moves of kMove bytes, the last one whole.
-  template <std::size_t kMove> void copy_in_moves(const char* text, std::size_t size) {
-    assert_no_lf(text, size);
-    for (std::size_t moved = 0; moved < size; moved += kMove) {
-      std::memcpy(at_ + moved, text + moved, kMove);
-    }
+    std::memcpy(at_, text, MoveSize);
     at_ += size;
   }
   void end_line() { at_ = put_converted('\n', at_); }
