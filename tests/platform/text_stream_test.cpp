@@ -24,6 +24,23 @@ std::string read_all(TextReader& reader) {
   return text;
 }
 
+// The data as a caller of read_raw takes them, applying the two rules itself.
+std::string read_all_raw(TextReader& reader) {
+  std::string text;
+  for (std::string_view block = reader.read_raw(); !block.empty(); block = reader.read_raw()) {
+    for (char c : block) {
+      if (c == TextReader::kEndMark) {
+        reader.end_at_mark();
+        return text;
+      }
+      if (c != TextReader::kDropped) {
+        text += c;
+      }
+    }
+  }
+  return text;
+}
+
 TEST(TextReader, DropsCarriageReturnsAndEndsAtTheFirstEofMark) {
   struct Case {
     std::string input;
@@ -47,7 +64,15 @@ TEST(TextReader, DropsCarriageReturnsAndEndsAtTheFirstEofMark) {
       EXPECT_EQ(read_all(reader), c.expected) << "chunk " << chunk;
       EXPECT_EQ(reader.peek(), TextReader::kEnd) << "the end stays the end";
       EXPECT_TRUE(reader.read_run().empty());
+      EXPECT_TRUE(reader.read_raw().empty());
       EXPECT_FALSE(reader.failed());
+
+      MemorySource raw_source(c.input, chunk);
+      TextReader raw(raw_source, 3);
+      EXPECT_EQ(read_all_raw(raw), c.expected) << "raw, chunk " << chunk;
+      EXPECT_EQ(raw.peek(), TextReader::kEnd) << "raw, chunk " << chunk;
+      EXPECT_TRUE(raw.read_raw().empty());
+      EXPECT_FALSE(raw.failed());
     }
   }
 }
@@ -82,6 +107,11 @@ TEST(TextReader, PeekShowsTheNextByteAndLeavesIt) {
       EXPECT_EQ(reader.peek(), c.peeked) << "buffer " << buffer;
       EXPECT_EQ(reader.peek(), c.peeked) << "buffer " << buffer;
       EXPECT_EQ(read_all(reader), c.expected) << "buffer " << buffer;
+
+      MemorySource raw_source(c.input, 1);
+      TextReader raw(raw_source, buffer);
+      EXPECT_EQ(raw.peek(), c.peeked) << "raw, buffer " << buffer;
+      EXPECT_EQ(read_all_raw(raw), c.expected) << "raw, buffer " << buffer;
     }
   }
 }
@@ -146,7 +176,7 @@ TEST(TextWriter, PlacedBytesGoOutAsTheyAre) {
     TextWriter writer(sink, TextWriter::Buffering::kBuffered, 8);
     writer.put('a');
     writer.put_unconverted('\n');
-    std::array<char, 20> spare{};
+    std::array<char, 24> spare{};
     platform::TextRoom room = writer.reserve(7, spare); // flushes the two bytes before it to make room
     EXPECT_NE(room.start(), spare.data());
     room.put('b');
@@ -154,7 +184,7 @@ TEST(TextWriter, PlacedBytesGoOutAsTheyAre) {
     room.copy("c", 1);
     writer.commit(room);
     writer.write("\n");
-    room = writer.reserve(20, spare);
+    room = writer.reserve(24, spare);
     EXPECT_EQ(room.start(), spare.data());
     for (int i = 0; i < 6; ++i) {
       room.copy_fixed<2>("de", 2);
