@@ -103,10 +103,9 @@ void TextWriter::append_lf_converted(std::string_view text) {
   }
 }
 
-void TextWriter::commit_spare(const TextRoom& room) {
+void TextWriter::commit_spare(const char* from, std::size_t size) {
   flush();
-  const char* from = room.start();
-  std::size_t left = room.used();
+  std::size_t left = size;
   while (left > 0) {
     std::size_t block = std::min(left, capacity_);
     std::memcpy(buffer_.get(), from, block);

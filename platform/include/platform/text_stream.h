@@ -201,7 +201,8 @@ public:
     assert(room.used() <= room_ && "commit beyond the reserved room");
     note_room(0);
     if (room.start() != buffer_.get() + length_) {
-      commit_spare(room);
+      // By value: a room kept in the caller's registers stays there.
+      commit_spare(room.start(), room.used());
       return;
     }
     length_ += room.used();
@@ -219,7 +220,7 @@ public:
 
 private:
   void append_lf_converted(std::string_view text);
-  void commit_spare(const TextRoom& room);
+  void commit_spare(const char* from, std::size_t size);
   void note_room([[maybe_unused]] std::size_t size) {
 #ifndef NDEBUG
     room_ = size;
