@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Times `treelist 1` against GNU find printing the same fields, on a generated
-tree of about 100,000 files in about 5,000 directories, and shows that the
-lister's peak memory follows the depth of the tree, not its size.
+tree of about 100,000 files in about 5,000 directories; then against a
+one-pass walk that writes the same records (`walk_stick.cpp`, its listing
+compared byte for byte with treelist's) on that tree and on one directory of
+128,000 subdirectories; and shows that the lister's peak memory follows the
+depth of the tree, not its size or width.
 
 Usage: bench/treelist.py [path/to/treelist] [--rounds N] [--work DIR]
 The tree is made once under the work directory (default: a fresh temporary
@@ -18,6 +21,10 @@ import tempfile
 import time
 
 TARGET_RATIO = 0.6
+# treelist against the one-pass stick: on the ordinary tree, and on the wide directory.
+TARGET_STICK_TREE = 1.0
+TARGET_STICK_WIDE = 1.2
+WIDE = 128_000
 
 
 def make_tree(root, top, middle, leaves, files_per_leaf):
@@ -52,6 +59,54 @@ def make_chain(root, depth, name="level"):
         fd = inner
     os.close(os.open("bottom.txt", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
     os.close(fd)
+
+
+def make_wide(root, width):
+    """One directory of `width` subdirectories, one small file in each."""
+    stamp = 708825600
+    for i in range(width):
+        path = os.path.join(root, f"sub{i:06d}")
+        os.mkdir(path)
+        name = os.path.join(path, "f.txt")
+        with open(name, "wb") as out:
+            out.write(b"x" * (i % 100))
+        os.utime(name, (stamp, stamp))
+
+
+def paired(rounds, first, second):
+    """Medians of each command's wall time and of the ratio first/second,
+    over alternating pairs (the one that goes first alternates)."""
+    a_times, b_times, ratios = [], [], []
+    for i in range(rounds):
+        if i % 2 == 0:
+            a = run_timed(first)
+            b = run_timed(second)
+        else:
+            b = run_timed(second)
+            a = run_timed(first)
+        a_times.append(a)
+        b_times.append(b)
+        ratios.append(a / b)
+    return statistics.median(a_times), statistics.median(b_times), statistics.median(ratios)
+
+
+def against_stick(label, treelist, stick, tree, work, rounds, target):
+    """treelist 1 against the stick on `tree`, after checking that both list
+    the same bytes."""
+    listing = os.path.join(work, "listing.csv")
+    sticks = os.path.join(work, "stick.csv")
+    ours = [treelist, "1", listing, tree]
+    theirs = [stick, sticks, tree + "/"]
+    for _ in range(2):
+        run_timed(ours)
+        run_timed(theirs)
+    with open(listing, "rb") as a, open(sticks, "rb") as b:
+        if a.read() != b.read():
+            sys.exit(f"{label}: the stick's listing differs from treelist's")
+    t_ours, t_stick, ratio = paired(rounds, ours, theirs)
+    verdict = "meets" if ratio <= target else "MISSES"
+    print(f"{label}: treelist {t_ours * 1000:.1f} ms, stick {t_stick * 1000:.1f} ms (medians);"
+          f" ratio median of {rounds} pairs {ratio:.3f} ({verdict} the target {target})")
 
 
 def peak_kib(argv):
@@ -133,6 +188,17 @@ def main():
         verdict = "meets" if ratio <= TARGET_RATIO else "MISSES"
         print(f"ratio treelist/find, median of {args.rounds} pairs: {ratio:.3f} ({verdict} the target {TARGET_RATIO})")
 
+        stick = os.path.join(work, "walk_stick")
+        subprocess.run(["c++", "-O2", "-std=c++20", "-o", stick,
+                        os.path.join(os.path.dirname(os.path.abspath(__file__)), "walk_stick.cpp")], check=True)
+        against_stick("ordinary tree", treelist, stick, tree, work, args.rounds, TARGET_STICK_TREE)
+        wide = os.path.join(work, "wide")
+        if not os.path.isdir(wide):
+            print(f"generating {WIDE} subdirectories ...", flush=True)
+            os.makedirs(wide)
+            make_wide(wide, WIDE)
+        against_stick(f"{WIDE} subdirectories", treelist, stick, wide, work, args.rounds, TARGET_STICK_WIDE)
+
         # Peak memory: a small tree of the same depth, the big one, and chains
         # of growing depth. Only the depth may move it.
         small = os.path.join(work, "small")
@@ -140,7 +206,8 @@ def main():
             os.makedirs(small)
             make_tree(small, 2, 2, 2, 5)
         print("peak resident memory of treelist 1:")
-        for label, path in [("small tree (3 levels, 40 files)", small), (f"big tree (3 levels, {files} files)", tree)]:
+        for label, path in [("small tree (3 levels, 40 files)", small), (f"big tree (3 levels, {files} files)", tree),
+                            (f"{WIDE} subdirectories of one directory", wide)]:
             peak = peak_kib([treelist, "1", listing, path])
             print(f"  {label:40s} {peak:7d} KiB")
         # Chains of one-letter names, the deepest as deep as the path limit

@@ -6,6 +6,10 @@ set(CPACK_PACKAGE_NAME surveyor-companion)
 set(CPACK_PACKAGE_VENDOR "SURVEYOR companion programs")
 set(CPACK_PACKAGE_CONTACT "SURVEYOR companion programs maintainers <maintainers@surveyor.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text printouts for the SURVEYOR application")
+# The day and time this version was released (doc/changelog): the date of a
+# package's entry where it has one, and of its files where it fixes them.
+set(PACKAGE_RELEASE_DATE 2026-12-23)
+set(PACKAGE_RELEASE_TIME 13:40:00)
 
 include(${CMAKE_CURRENT_LIST_DIR}/packaging_${PLATFORM_BACKEND}.cmake)
 

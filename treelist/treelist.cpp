@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace treelist {
 
@@ -128,7 +129,7 @@ int list_into(OutputRun& output, platform::Io& io, const std::string& outfile, M
   }
 
   Listing listing{mode, search_root, output.id()};
-  WalkResult result = walk(io.fs, listing, output.out());
+  WalkResult result = walk(std::move(resolved.opened), listing, io.fs.style(), output.out());
   if (result.outcome == WalkOutcome::kComplete) {
     return output.finish();
   }

@@ -35,10 +35,11 @@ struct WalkResult {
 // Writes one listing record per file: a directory's own files first, in the
 // order the file system gives them, then each subdirectory's whole subtree.
 // Directories, and in the whole-tree mode hidden directories and links to
-// directories, are not listed; the two kinds are not entered. Memory grows
-// with the depth of the tree only: each level holds its open directory and
-// at most a batch of its subdirectories' names, and a directory with more is
-// read again for each further batch, so a directory of any width is walked.
-WalkResult walk(platform::FileSystem& fs, const Listing& listing, platform::TextWriter& out);
+// directories, are not listed; the two kinds are not entered. The walk reads
+// `root`, the search root as it was resolved, and reaches every directory
+// below it from its parent, never by a path. Memory grows with the depth of
+// the tree only: each level holds its open directory and nothing more.
+WalkResult walk(platform::DirectoryOpening root, const Listing& listing, const platform::PathStyle& style,
+                platform::TextWriter& out);
 
 } // namespace treelist

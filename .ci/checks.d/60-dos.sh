@@ -12,11 +12,25 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/dos-386.cmake -DWAR
 jobs=${CI_JOBS:-$(nproc)}
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
-# The package a DOS user copies: built, unpacked and each program run once in
-# DOSBox from the unpacked folder (the launcher is the tests').
+# The packages a DOS user copies: built, unpacked and each program run once
+# in DOSBox from the unpacked folder (the launcher is the tests').
 cmake --build "$build" --target package
 DOS_LAUNCHER="$PWD/$build/tests/dos/LAUNCH.EXE" bash .ci/checks.d/lib/check_zip_package.sh \
   "$build"/surveyor-companion-*-dos.zip "PAGINATE.EXE TREELIST.EXE SCRNSNAP.EXE" "$PWD/cmake/dosbox_run.sh"
+# The FreeDOS package beside it: its layout and entry checked, each program
+# run from its BIN, and the package built again to the same bytes.
+version=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+DOS_LAUNCHER="$PWD/$build/tests/dos/LAUNCH.EXE" bash .ci/checks.d/lib/check_freedos_package.sh \
+  "$build/SURVCOMP.zip" "$build/surveyor-companion-$version-dos.zip" "$build/bin" "$version" "$PWD/cmake/dosbox_run.sh"
+first=$(mktemp)
+cp "$build/SURVCOMP.zip" "$first"
+cmake --build "$build" --target package >/dev/null
+if ! cmp "$first" "$build/SURVCOMP.zip"; then
+  rm -f "$first"
+  echo "SURVCOMP.zip built twice from the same sources has other bytes" >&2
+  exit 1
+fi
+rm -f "$first"
 
 # clang takes the target (-m16) but not the stack and loop flags of g++ that
 # the build uses, so its compile commands lose those for the check.

@@ -5,6 +5,7 @@
 #include "platform/ascii_case.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string_view>
@@ -35,6 +36,8 @@ public:
     bool locked = false;                         // a file held open for writing
     std::string target;                          // of a link, absolute
     std::vector<std::shared_ptr<Node>> children; // in directory order
+    std::uint64_t order = 0;                     // its place among its directory's entries, rising
+    bool removed = false;                        // taken out of the tree, though still held open
   };
   using Kind = Node::Kind;
 
@@ -64,6 +67,7 @@ public:
     node->name = std::move(name);
     node->parent = parent;
     node->id = FileId{1, next_inode_++};
+    node->order = next_order_++;
     return node;
   }
 
@@ -248,8 +252,38 @@ public:
     return target->kind == Kind::kDirectory ? platform::kAttrDirectory | platform::kAttrSystem : 0;
   }
 
+  // Moves `node` to the end of `directory`'s entries, as a new entry there.
+  void move_to(const std::shared_ptr<Node>& node, Node& directory, std::string name) {
+    detach(*node);
+    node->name = std::move(name);
+    node->parent = &directory;
+    node->order = next_order_++;
+    directory.children.push_back(node);
+  }
+  void detach(Node& node) {
+    if (node.parent != nullptr) {
+      auto& siblings = node.parent->children;
+      siblings.erase(std::find_if(siblings.begin(), siblings.end(),
+                                  [&node](const std::shared_ptr<Node>& sibling) { return sibling.get() == &node; }));
+      node.parent = nullptr;
+    }
+  }
+
+  // Changes that tests make to the tree at the moment a directory is opened.
+  std::vector<std::pair<std::string, std::function<void()>>> on_open;
+  void opened(const std::string& name) {
+    for (auto& [wanted, change] : on_open) {
+      if (wanted == name && change) {
+        std::function<void()> once = std::move(change);
+        change = nullptr;
+        once();
+      }
+    }
+  }
+
 private:
   std::uint64_t next_inode_ = 1;
+  std::uint64_t next_order_ = 1;
 };
 
 namespace {
@@ -369,9 +403,19 @@ public:
   MemoryDirectory(const MemoryDirectory&) = delete;
   MemoryDirectory& operator=(const MemoryDirectory&) = delete;
 
+  // A cursor that survives changes: each entry keeps its place, a removed
+  // one is not given, an added one comes at the end, as the host's do.
   platform::SearchStep next(std::uint8_t mask, platform::FindEntry& entry) override {
-    while (position_ < directory_->children.size()) {
-      const Node& node = *directory_->children[position_++];
+    const auto& children = directory_->children;
+    if (directory_->removed) {
+      return platform::SearchStep::kEnd;
+    }
+    auto at =
+        std::upper_bound(children.begin(), children.end(), given_,
+                         [](std::uint64_t order, const std::shared_ptr<Node>& node) { return order < node->order; });
+    for (; at != children.end(); ++at) {
+      const Node& node = **at;
+      given_ = node.order;
       std::uint8_t attributes = tree_->attributes_of(node);
       // A drive's volume label comes, as on the old system, only to a search
       // that asks for every attribute bit.
@@ -383,7 +427,7 @@ public:
       entry.attributes = attributes;
       // The host fills a file's details, never a directory's.
       const Node* details = tree_->shown(node);
-      if (details == nullptr || (attributes & platform::kAttrDirectory) != 0) {
+      if (details == nullptr || (attributes & platform::kAttrDirectory) != 0 || mask != platform::kAttrAll) {
         entry.size = 0;
         entry.date = DosDate{};
         entry.time = 0;
@@ -399,6 +443,9 @@ public:
     return platform::SearchStep::kEnd;
   }
 
+  void restart() override { given_ = 0; }
+  platform::FileId id() const override { return directory_->id; }
+
   platform::DirectoryOpening open_subdirectory(const std::string& name) override {
     tree_->log.push_back("open_subdirectory " + name);
     // The host takes a descriptor before it looks at the name.
@@ -409,13 +456,15 @@ public:
     if (child == nullptr || child->kind != Kind::kDirectory || !child->readable) {
       return {nullptr, platform::OpenFailure::kUnavailable};
     }
-    return {std::make_unique<MemoryDirectory>(tree_, child->shared_from_this()), platform::OpenFailure::kNone};
+    auto opened = std::make_unique<MemoryDirectory>(tree_, child->shared_from_this());
+    tree_->opened(name);
+    return {std::move(opened), platform::OpenFailure::kNone};
   }
 
 private:
   std::shared_ptr<MemoryTree> tree_;
   std::shared_ptr<Node> directory_;
-  std::size_t position_ = 0;
+  std::uint64_t given_ = 0; // the place of the last entry given
 };
 
 } // namespace
@@ -456,6 +505,39 @@ void MemoryFileSystem::add_directory(const std::string& path, DirectoryInfo info
   directory->attributes = static_cast<std::uint8_t>(info.attributes & ~platform::kAttrDirectory);
   directory->readable = info.readable;
   directory->date = info.date;
+}
+
+void MemoryFileSystem::remove(const std::string& path) {
+  Node* node = tree_->find(path, false);
+  if (node == nullptr || node->parent == nullptr) {
+    throw std::invalid_argument("nothing to remove: " + path);
+  }
+  std::vector<Node*> below{node};
+  while (!below.empty()) {
+    Node* at = below.back();
+    below.pop_back();
+    at->removed = true;
+    for (const auto& child : at->children) {
+      below.push_back(child.get());
+    }
+  }
+  tree_->detach(*node);
+}
+
+void MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  Node* node = tree_->find(from, false);
+  if (node == nullptr || node->parent == nullptr) {
+    throw std::invalid_argument("nothing to rename: " + from);
+  }
+  auto [directory, name] = tree_->place(to);
+  if (tree_->child(*directory, name) != nullptr) {
+    throw std::invalid_argument("already there: " + to);
+  }
+  tree_->move_to(node->shared_from_this(), *directory, name);
+}
+
+void MemoryFileSystem::on_open(const std::string& name, std::function<void()> change) {
+  tree_->on_open.emplace_back(name, std::move(change));
 }
 
 void MemoryFileSystem::add_link(const std::string& path, const std::string& target) {
@@ -601,12 +683,19 @@ platform::DirectoryResolution MemoryFileSystem::resolve_directory(const std::str
   using platform::OpenFailure;
   tree_->log.push_back("resolve_directory " + path);
   if (tree_->exhausted()) {
-    return {std::nullopt, OpenFailure::kExhausted};
+    return {std::nullopt, OpenFailure::kExhausted, {}};
   }
-  const Node* directory = tree_->find_directory(path);
+  Node* directory = tree_->find_directory(path);
   std::optional<std::string> resolved =
       directory == nullptr ? std::nullopt : tree_->read_back(*directory, tree_->style.limits.path);
-  return {resolved, resolved ? OpenFailure::kNone : OpenFailure::kUnavailable};
+  if (!resolved) {
+    return {resolved, OpenFailure::kUnavailable, {}};
+  }
+  platform::DirectoryOpening opened{nullptr, OpenFailure::kUnavailable};
+  if (directory->readable) {
+    opened = {std::make_unique<MemoryDirectory>(tree_, directory->shared_from_this()), OpenFailure::kNone};
+  }
+  return {resolved, OpenFailure::kNone, std::move(opened)};
 }
 
 platform::DirectoryOpening MemoryFileSystem::open_directory(const std::string& path) {

@@ -8,11 +8,25 @@
 //   HANDLERS place     creates files under names in other case and longer
 //                      than 8.3: each must be known by the entry the search
 //                      gives for it, and by no other entry
+//   HANDLERS window    raises INT 23h while the resolution of SUB has made
+//                      it current: the armed PROBE.OUT must be gone,
+//                      SUB\PROBE.OUT kept, and the start directory current
+//                      again before the handler returns
+//   HANDLERS window-critical
+//                      raises INT 24h in the same window, then ends the run
+//                      there as memory that runs out ends it: the armed
+//                      output must be gone and the start directory current
+//                      when the program has ended, which the launcher checks
 //
 // Each writes one line naming what it found.
 
 #include "platform/cleanup.h"
 #include "platform/program.h"
+
+#include "dos_call.h"
+#include "dos_services.h"
+#include "kept_directories.h"
+#include "runtime.h"
 
 #include <cstdint>
 #include <iterator>
@@ -37,6 +51,60 @@ std::uint8_t raise_critical_error() {
 }
 
 bool exists(platform::FileSystem& fs, const std::string& name) { return fs.open_read(name) != nullptr; }
+
+void say(std::string_view line) { platform::dos::write_handle(1, line.data(), line.size()); }
+
+// What the hook found in the window, read once the resolution is over.
+std::optional<std::string> start_directory;
+bool put_back_in_window = false;
+
+std::optional<std::string> current_directory() {
+  std::uint16_t error = 0;
+  return platform::dos::drive_directory(0, error);
+}
+
+void break_in_window() {
+  raise_break();
+  put_back_in_window = current_directory() == start_directory;
+}
+
+void critical_error_in_window() {
+  say(raise_critical_error() == 3 ? "fail\r\n" : "not fail\r\n");
+  say(current_directory() == start_directory ? "not changed yet\r\n" : "changed\r\n");
+  platform::fail_out_of_memory();
+}
+
+// PROBE.OUT armed in the start directory, and SUB\PROBE.OUT beside it: the
+// name the discard would take relative to SUB.
+bool prepare_window(platform::Io& io, std::unique_ptr<platform::OutputFile>& armed) {
+  platform::dos::Registers r;
+  r.ax = 0x3900;
+  r.dx = platform::dos::offset_of("SUB");
+  platform::dos::call(r);
+  platform::OutputOpening other = io.fs.open_write("SUB\\PROBE.OUT");
+  platform::OutputOpening opening = io.fs.open_write("PROBE.OUT");
+  if (!other.file || !opening.file || !other.file->write("other", 5) || !other.file->close()) {
+    return false;
+  }
+  start_directory = current_directory();
+  armed = std::move(opening.file);
+  platform::arm_cleanup(*armed);
+  return armed->write("partial", 7);
+}
+
+int window(platform::Io& io, void (*hook)()) {
+  std::unique_ptr<platform::OutputFile> armed;
+  if (!prepare_window(io, armed)) {
+    return platform::fail(io, "HANDLERS: cannot create the files\n");
+  }
+  platform::dos::set_directory_change_hook(hook);
+  io.fs.resolve_directory("SUB");
+  platform::dos::set_directory_change_hook(nullptr);
+  io.out.write(exists(io.fs, "PROBE.OUT") ? "kept\n" : "discarded\n");
+  io.out.write(exists(io.fs, "SUB\\PROBE.OUT") ? "other kept\n" : "other deleted\n");
+  io.out.write(put_back_in_window ? "put back\n" : "left changed\n");
+  return platform::kExitSuccess;
+}
 
 int place(platform::Io& io) {
   struct Made {
@@ -95,7 +163,13 @@ int probe(const platform::Arguments& arguments, platform::Io& io) {
   if (mode == "place") {
     return place(io);
   }
-  return platform::fail(io, "usage: HANDLERS critical|break|place\n");
+  if (mode == "window") {
+    return window(io, break_in_window);
+  }
+  if (mode == "window-critical") {
+    return window(io, critical_error_in_window);
+  }
+  return platform::fail(io, "usage: HANDLERS critical|break|place|window|window-critical\n");
 }
 
 } // namespace

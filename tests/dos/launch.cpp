@@ -144,7 +144,7 @@ std::array<std::string, 27> where_dos_stands() {
   platform::dos::call(r);
   where[0] = std::string("current drive ") + static_cast<char>('A' + (r.ax & 0xFFU));
   for (std::uint16_t drive = 1; drive <= 26; ++drive) {
-    std::array<char, 64> path{};
+    platform::dos::DirectoryReply path{};
     r = Registers{};
     r.ax = 0x4700;
     r.dx = drive;

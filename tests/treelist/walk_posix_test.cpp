@@ -80,8 +80,10 @@ TEST(Walk, OnTheHostTheDirectoryBeingDescendedFromIsNeverClosedEither) {
         tight.rlim_cur = static_cast<rlim_t>(lowest_free) + c.walk_descriptors;
       }
       ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-      outcome =
-          treelist::walk(platform::host_file_system(), treelist::Listing{Mode::kWholeTree, root_text, {}}, out).outcome;
+      platform::FileSystem& fs = platform::host_file_system();
+      outcome = treelist::walk(fs.open_directory(root_text), treelist::Listing{Mode::kWholeTree, root_text, {}},
+                               fs.style(), out)
+                    .outcome;
       ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     }
     EXPECT_EQ(outcome, c.outcome) << c.walk_descriptors << " descriptors";

@@ -57,7 +57,9 @@ Walked walk(MemoryFileSystem& fs, Mode mode, std::string_view root, platform::Fi
   {
     // A small buffer, so that a refused write shows at the record that made it.
     platform::TextWriter out(sink, platform::TextWriter::Buffering::kBuffered, 16);
-    outcome = treelist::walk(fs, treelist::Listing{mode, root, output}, out).outcome;
+    outcome =
+        treelist::walk(fs.open_directory(std::string(root)), treelist::Listing{mode, root, output}, fs.style(), out)
+            .outcome;
   }
   EXPECT_EQ(fs.open_descriptors(), 0u) << "every directory the walk opened is closed again";
   return Walked{outcome, sink.data()};
@@ -266,7 +268,7 @@ TEST(Walk, TheDirectoryBeingDescendedFromIsNeverClosedToSpareADescriptor) {
   };
   const Case cases[] = {
       {2, WalkOutcome::kTooDeep, std::string(kChainTop) + kChainA, {"a", "b"}},
-      {3, WalkOutcome::kComplete, kChainAll, {"a", "b", "c", "c"}},
+      {3, WalkOutcome::kComplete, kChainAll, {"a", "b", "c", "c", "a"}},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
@@ -280,21 +282,22 @@ TEST(Walk, TheDirectoryBeingDescendedFromIsNeverClosedToSpareADescriptor) {
     EXPECT_EQ(platform_testing::byte_difference(walked.records, crlf(c.records)), "")
         << c.descriptors << " descriptors";
     EXPECT_EQ(entered(fs), c.entered) << c.descriptors
-                                      << " descriptors: each refused opening is tried once more at most";
+                                      << " descriptors: each refused opening is tried once more at most, and a closed "
+                                         "level is opened once more to go on";
   }
 }
 
-// A directory with more subdirectories than one batch of names holds is read
-// again for the next batch, from after the names it gave, also when it was
-// closed to spare a descriptor while each was walked, and also when it is the
-// search root: every subdirectory is walked once, in order.
-TEST(Walk, AWideDirectoryIsReadAgainForEachBatchOfItsSubdirectories) {
+// Every subdirectory of a wide directory is walked once, in order, also when
+// the directory was closed to spare a descriptor while each was walked and
+// found again by the name of the one it was in, and also when it is the
+// search root.
+TEST(Walk, EverySubdirectoryOfAWideDirectoryIsWalkedOnceInOrder) {
   MemoryFileSystem fs;
   fs.add_file("/r/top", sized(100));
   std::string from_r = ",\"\",\"Top\",\"\",06/18/92,100\n";
   std::string from_w;
   for (int i = 0; i < 40; ++i) {
-    // Long names, so that the forty fill more than one batch.
+    // Long names, as a directory of any width may hold.
     std::string name(i < 10 ? "d0" : "d");
     name.append(std::to_string(i)).append(120, 'n');
     fs.add_file(std::string("/r/w/").append(name).append("/x/f"), sized(static_cast<std::uint64_t>(i)));

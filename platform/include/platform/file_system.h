@@ -73,18 +73,25 @@ struct DirectoryOpening {
 
 // An open directory. Each caller holds its own, so the levels of a walk never
 // share search state; entries come in the file system's order with "." and
-// ".." left out. An open directory costs one descriptor and a few dozen bytes:
-// the directories of one file system share one read buffer, and a directory
-// whose entries another one's reading displaced reads them again from where
-// it stood.
+// ".." left out. An open directory costs one descriptor (a find record on
+// MS-DOS) and at most a few KiB, so that a walk can hold one for each level
+// it is in.
 class Directory {
 public:
   virtual ~Directory() = default;
-  // The next entry whose attributes match `mask`. Size, date, time and id are
-  // filled for every entry but a directory, which comes by name and
-  // attributes alone: a walk opens a directory by its name, and the
-  // directory's own details would cost a stat each.
+  // The next entry whose attributes match `mask`. With the mask of every bit
+  // (kAttrAll), size, date, time and id are filled for every entry but a
+  // directory, which comes by name and attributes alone: a walk opens a
+  // directory by its name, and the directory's own details would cost a stat
+  // each. Any narrower mask gives names and attributes alone for every entry,
+  // so that a walk's pass over the subdirectories costs no look at its files.
   virtual SearchStep next(std::uint8_t mask, FindEntry& entry) = 0;
+  // Starts the search of the same directory over from its first entry, for
+  // a second pass: never by its path, so it is the directory read before.
+  virtual void restart() = 0;
+  // Which directory this is, so that one opened again by name can be told
+  // from another that took the name since; none where the system cannot tell.
+  virtual FileId id() const = 0;
   // A directory below this one, opened by its name and never through a link;
   // when it cannot be opened, why not, so that a walk can tell a directory it
   // may pass over from running out of room to walk on.
@@ -129,6 +136,11 @@ struct OutputOpening {
 struct DirectoryResolution {
   std::optional<std::string> path; // absent when the directory could not be reached
   OpenFailure failure = OpenFailure::kNone;
+  // The directory that `path` names, open for a search from the moment it was
+  // reached, so that what is done to the path afterwards (a rename, a link
+  // put in its place) cannot change which directory is read; null, with the
+  // reason, when it was reached but cannot be searched.
+  DirectoryOpening opened;
 };
 
 // The file system services that the programs use, behind one interface that
@@ -155,7 +167,8 @@ public:
   // Absolute form of the current directory, as the system reports it.
   virtual std::optional<std::string> current_directory() = 0;
   // The absolute form of a directory, as the system reports it once the
-  // directory is reached; the current directory is left as it was.
+  // directory is reached, and the directory itself, held open; the current
+  // directory is left as it was.
   virtual DirectoryResolution resolve_directory(const std::string& path) = 0;
 
   virtual DirectoryOpening open_directory(const std::string& path) = 0;

@@ -6,6 +6,8 @@
 // low 16 bits are its offset in every segment register the services read.
 // Only files of this folder include this header; it is 16-bit code.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::dos {
@@ -58,6 +60,19 @@ inline std::uint16_t far_word(std::uint16_t segment, std::uint16_t offset) {
   asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0" : "=r"(value) : "r"(segment), "r"(address) : "memory");
   return value;
 }
+
+// Every buffer that a service fills is sized here, and only here, for the
+// most that service writes on the systems these programs meet, with room to
+// spare: a buffer sized by what the service is documented to give is
+// overrun where a system gives more (DOSBox keeps current directories of 79
+// characters where DOS's own limit is 63).
+inline constexpr std::size_t kReplyRoom = 16;
+// 47h: a drive's current directory below its root, and its terminator.
+inline constexpr std::size_t kMostDirectoryReply = 79 + 1;
+// 4Eh and 4Fh: the find record, written into the disk transfer area.
+inline constexpr std::size_t kMostFindReply = 43;
+template <std::size_t Most> using ReplyBuffer = std::array<char, Most + kReplyRoom>;
+using DirectoryReply = ReplyBuffer<kMostDirectoryReply>;
 
 // Error codes the services give in ax.
 inline constexpr std::uint16_t kFileNotFound = 2;

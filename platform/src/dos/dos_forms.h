@@ -11,10 +11,6 @@
 
 namespace platform::dos {
 
-// The system writes a drive's current directory, without drive and leading
-// backslash, into 64 bytes.
-inline constexpr std::size_t kDriveDirectoryBytes = 64;
-
 // The arguments of the command tail as the PSP holds it at offset 80h: a
 // length byte, then the text, which a CR ends. Split by the old system's rule.
 std::vector<std::string> tail_arguments(std::span<const std::uint8_t> tail);

@@ -3,8 +3,6 @@
 #include "dos_call.h"
 #include "dos_forms.h"
 
-#include <array>
-
 namespace platform::dos {
 
 namespace {
@@ -35,6 +33,8 @@ bool is_transfer_area(const FindRecord& record) {
   return segment == own_segment && offset == offset_of(record.data());
 }
 
+static_assert(sizeof(FindRecord) >= kMostFindReply, "find-first writes the whole record");
+
 void use_as_transfer_area(FindRecord& record) {
   if (is_transfer_area(record)) {
     return;
@@ -55,7 +55,7 @@ std::uint8_t current_drive() {
 }
 
 std::optional<std::string> drive_directory(std::uint8_t drive, std::uint16_t& error) {
-  std::array<char, kDriveDirectoryBytes + 1> buffer{};
+  DirectoryReply buffer{};
   Registers r;
   r.ax = 0x4700;
   r.dx = drive;
@@ -65,6 +65,23 @@ std::optional<std::string> drive_directory(std::uint8_t drive, std::uint16_t& er
   }
   buffer.back() = '\0';
   return std::string(buffer.data());
+}
+
+std::optional<std::uint8_t> file_attributes(const char* path, std::uint16_t& error) {
+  Registers r;
+  r.ax = 0x4300;
+  r.dx = offset_of(path);
+  if (!called(r, error)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(r.cx & 0xFF);
+}
+
+DosDate today() {
+  Registers r;
+  r.ax = 0x2A00;
+  call(r);
+  return make_dos_date(r.cx, r.dx >> 8, r.dx & 0xFF);
 }
 
 bool change_directory(const char* path, std::uint16_t& error) {

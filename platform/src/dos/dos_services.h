@@ -2,6 +2,8 @@
 
 #include "find_record.h"
 
+#include "platform/dos_date.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +18,11 @@ std::uint8_t current_drive();
 // 47h: the current directory of drive `drive` (0 the current one, 1 A ...),
 // without drive and leading backslash, empty at the root.
 std::optional<std::string> drive_directory(std::uint8_t drive, std::uint16_t& error);
+// 4300h: the attribute byte of a file or directory.
+std::optional<std::uint8_t> file_attributes(const char* path, std::uint16_t& error);
+inline constexpr std::uint8_t kReadOnlyAttribute = 0x01;
+// 2Ah: the system's date.
+DosDate today();
 // 3Bh: makes `path` current on the drive it names, else on the current drive.
 bool change_directory(const char* path, std::uint16_t& error);
 // 41h.

@@ -7,6 +7,7 @@
 #include "dos_services.h"
 #include "find_record.h"
 #include "handle_io.h"
+#include "kept_directories.h"
 
 #include <array>
 #include <cstring>
@@ -31,15 +32,15 @@ OpenFailure failure_of(std::uint16_t error) {
 }
 
 // The output files of the run that are still open, kept where the break
-// handler finds them without allocating: the handle, the path as the run
-// named it (for the delete) and the place that tells the file apart from
-// the entries of a directory search.
+// handler finds them without allocating: the handle and the place (for the
+// delete, and to tell the file apart from the entries of a directory
+// search). The place is absolute, since a break may come while a
+// resolution has made another directory current.
 struct OpenOutput {
   bool taken = false; // by an output file object, open or not
   bool open = false;
   std::uint16_t handle = 0;
   FileId id;
-  std::array<char, 128> path{}; // as given, for the delete
   std::array<char, 96> place{}; // absolute directory form and stored name
 };
 constexpr std::size_t kOutputSlots = 2;
@@ -63,19 +64,24 @@ bool copy_text(std::string_view text, char* destination, std::size_t room) {
   return true;
 }
 
+// The NUL device is read as the empty file it is on DOS itself; DOSBox's
+// answers every read with a full count of nothing.
 class DosInputFile final : public InputFile {
 public:
-  DosInputFile(std::uint16_t handle, DosDate date) : handle_(handle), date_(date) {}
+  DosInputFile(std::uint16_t handle, DosDate date, bool empty) : handle_(handle), date_(date), empty_(empty) {}
   ~DosInputFile() override { dos::close_handle(handle_); }
   DosInputFile(const DosInputFile&) = delete;
   DosInputFile& operator=(const DosInputFile&) = delete;
 
-  std::ptrdiff_t read(char* buffer, std::size_t size) override { return dos::read_handle(handle_, buffer, size); }
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    return empty_ ? 0 : dos::read_handle(handle_, buffer, size);
+  }
   DosDate date() const override { return date_; }
 
 private:
   std::uint16_t handle_;
   DosDate date_;
+  bool empty_;
 };
 
 class DosOutputFile final : public OutputFile {
@@ -103,8 +109,10 @@ public:
 
   // There is no lock to keep here, and the system writes a file's directory
   // entry when the file is closed, which must not happen to an entry already
-  // removed: the file is emptied, closed, and only then deleted by the name
-  // it was created by. A device is left as it is.
+  // removed: the file is emptied, closed, and only then deleted by its
+  // absolute place, never by a name relative to a current directory that a
+  // break may find changed. A device is left as it is, and a file marked
+  // read-only since it was created is never deleted.
   void discard() noexcept override {
     if (discarded_) {
       return;
@@ -113,15 +121,19 @@ public:
     if (dos::is_device_id(slot_.id)) {
       return;
     }
-    // A file whose close failed is deleted by its name all the same.
+    // A file whose close failed is deleted by its place all the same.
     if (slot_.open) {
       dos::truncate_handle(slot_.handle);
       slot_.open = false;
       dos::close_handle(slot_.handle);
     }
-    if (slot_.path[0] != '\0') {
-      std::uint16_t error = 0;
-      dos::delete_file(slot_.path.data(), error);
+    if (slot_.place[0] == '\0') {
+      return;
+    }
+    std::uint16_t error = 0;
+    std::optional<std::uint8_t> attributes = dos::file_attributes(slot_.place.data(), error);
+    if (attributes && (*attributes & dos::kReadOnlyAttribute) == 0) {
+      dos::delete_file(slot_.place.data(), error);
     }
   }
 
@@ -172,6 +184,12 @@ public:
       return SearchStep::kFound;
     }
   }
+
+  // A new find-first on the same directory: nothing on DOS can put another
+  // one in its place while the program runs.
+  void restart() override { start(); }
+  // DOS keeps no number for a directory; its place is all there is.
+  FileId id() const override { return FileId{}; }
 
   DirectoryOpening open_subdirectory(const std::string& name) override {
     std::string path = path_;
@@ -230,11 +248,27 @@ public:
     if (!handle) {
       return nullptr;
     }
+    // A device has no last write; it shows the day it is read.
+    if (dos::is_device(*handle)) {
+      return std::make_unique<DosInputFile>(*handle, dos::today(), dos::is_null_device(*handle));
+    }
     std::optional<dos::FileStamp> stamp = dos::file_stamp(*handle);
-    return std::make_unique<DosInputFile>(*handle, DosDate{stamp ? stamp->date : std::uint16_t{0}});
+    return std::make_unique<DosInputFile>(*handle, DosDate{stamp ? stamp->date : std::uint16_t{0}}, false);
   }
 
   OutputOpening open_write(const std::string& path) override {
+    // The system would make a file named by the wildcard itself, which no
+    // DOS program can open again.
+    if (path.find_first_of("*?") != std::string::npos) {
+      return OutputOpening{nullptr, OpenFailure::kUnavailable};
+    }
+    // The system may not refuse to write over a read-only file (DOSBox
+    // does not), so its bit is read first and the file left as it is.
+    std::uint16_t error = 0;
+    std::optional<std::uint8_t> attributes = dos::file_attributes(path.c_str(), error);
+    if (attributes && (*attributes & dos::kReadOnlyAttribute) != 0) {
+      return OutputOpening{nullptr, OpenFailure::kUnavailable};
+    }
     OpenOutput* slot = free_slot();
     if (slot == nullptr) {
       return OutputOpening{nullptr, OpenFailure::kExhausted};
@@ -243,16 +277,12 @@ public:
     // between the create and the slot being filled can fail.
     std::optional<std::string> place = place_of(path);
     auto file = std::make_unique<DosOutputFile>(*slot);
-    std::uint16_t error = 0;
     std::optional<std::uint16_t> handle = dos::create_file(path.c_str(), error);
     if (!handle) {
       return OutputOpening{nullptr, failure_of(error)};
     }
     slot->handle = *handle;
-    if (!copy_text(path, slot->path.data(), slot->path.size())) {
-      slot->path[0] = '\0'; // a name too long for the system to have taken whole; emptied, never deleted
-    }
-    slot->place[0] = '\0';
+    slot->place[0] = '\0'; // a file whose place cannot be told is emptied, never deleted
     if (dos::is_device(*handle)) {
       slot->id = dos::device_id(*handle);
     } else if (place && copy_text(*place, slot->place.data(), slot->place.size())) {
@@ -276,31 +306,17 @@ public:
     return dos::absolute_form(dos::current_drive(), *below);
   }
 
-  // Reached by making it current on its drive and reading that back, then
-  // putting the drive's directory back as it was; the current drive never
-  // changes, so every drive's current directory is as it was.
+  // A directory whose absolute form is longer than a path may be cannot be
+  // named again by it, and is not reached; one reached is handed over open.
   DirectoryResolution resolve_directory(const std::string& path) override {
-    std::string entered = dos::path_to_enter(path);
-    std::uint8_t drive = dos::drive_number(entered);
-    if (drive == 0) {
-      drive = dos::current_drive();
+    DirectoryResolution reached = reach(path);
+    if (reached.path && reached.path->size() > kDosPathLimits.path) {
+      return DirectoryResolution{std::nullopt, OpenFailure::kUnavailable, {}};
     }
-    std::uint16_t error = 0;
-    std::optional<std::string> before = dos::drive_directory(drive, error);
-    if (!before) {
-      return DirectoryResolution{std::nullopt, failure_of(error)};
+    if (reached.path) {
+      reached.opened = open_directory(*reached.path);
     }
-    if (!dos::change_directory(entered.c_str(), error)) {
-      return DirectoryResolution{std::nullopt, failure_of(error)};
-    }
-    std::optional<std::string> after = dos::drive_directory(drive, error);
-    std::string back = dos::absolute_form(drive, *before);
-    std::uint16_t restore_error = 0;
-    dos::change_directory(back.c_str(), restore_error);
-    if (!after) {
-      return DirectoryResolution{std::nullopt, failure_of(error)};
-    }
-    return DirectoryResolution{dos::absolute_form(drive, *after), OpenFailure::kNone};
+    return reached;
   }
 
   DirectoryOpening open_directory(const std::string& path) override {
@@ -316,6 +332,36 @@ public:
   PathStyle style() const override { return kDosPathStyle; }
 
 private:
+  // Reached by making it current on its drive and reading that back, then
+  // putting the drive's directory back as it was; the current drive never
+  // changes. The directory to put back is noted before the change, so that
+  // a break or any other way out of the run in between puts it back too.
+  static DirectoryResolution reach(const std::string& path) {
+    std::string entered = dos::path_to_enter(path);
+    std::uint8_t drive = dos::drive_number(entered);
+    if (drive == 0) {
+      drive = dos::current_drive();
+    }
+    std::uint16_t error = 0;
+    std::optional<std::string> before = dos::drive_directory(drive, error);
+    if (!before) {
+      return DirectoryResolution{std::nullopt, failure_of(error), {}};
+    }
+    if (!dos::keep_directory(drive, dos::absolute_form(drive, *before))) {
+      return DirectoryResolution{std::nullopt, OpenFailure::kExhausted, {}};
+    }
+    std::optional<std::string> after;
+    if (dos::change_directory(entered.c_str(), error)) {
+      dos::directory_changed();
+      after = dos::drive_directory(drive, error);
+    }
+    dos::put_back_directories();
+    if (!after) {
+      return DirectoryResolution{std::nullopt, failure_of(error), {}};
+    }
+    return DirectoryResolution{dos::absolute_form(drive, *after), OpenFailure::kNone, {}};
+  }
+
   static OpenOutput* free_slot() {
     for (OpenOutput& output : open_outputs) {
       if (!output.taken) {
@@ -328,10 +374,10 @@ private:
   // The absolute form of the directory that `path` lies in, a backslash and
   // the name the system stores the file under; none when the directory
   // cannot be reached.
-  std::optional<std::string> place_of(const std::string& path) {
+  static std::optional<std::string> place_of(const std::string& path) {
     PathParts parts = split_path(path, kDosNameStyle);
     std::string directory = parts.drive + parts.directory;
-    DirectoryResolution reached = resolve_directory(directory);
+    DirectoryResolution reached = reach(directory);
     if (!reached.path) {
       return std::nullopt;
     }

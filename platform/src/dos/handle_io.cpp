@@ -60,12 +60,21 @@ bool truncate_handle(std::uint16_t handle) {
   return call(r);
 }
 
-bool is_device(std::uint16_t handle) {
+namespace {
+constexpr std::uint16_t kIsDevice = 0x80;
+constexpr std::uint16_t kIsNullDevice = 0x04;
+
+bool device_information_has(std::uint16_t handle, std::uint16_t bits) {
   Registers r;
   r.ax = 0x4400;
   r.bx = handle;
-  return call(r) && (r.dx & 0x80) != 0;
+  return call(r) && (r.dx & kIsDevice) != 0 && (r.dx & bits) == bits;
 }
+} // namespace
+
+bool is_device(std::uint16_t handle) { return device_information_has(handle, kIsDevice); }
+
+bool is_null_device(std::uint16_t handle) { return device_information_has(handle, kIsNullDevice); }
 
 std::optional<FileStamp> file_stamp(std::uint16_t handle) {
   Registers r;

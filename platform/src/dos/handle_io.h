@@ -22,6 +22,8 @@ bool close_handle(std::uint16_t handle);
 bool truncate_handle(std::uint16_t handle);
 // Whether the handle is a character device (IOCTL 4400h): NUL, CON, PRN ...
 bool is_device(std::uint16_t handle);
+// Whether the handle is the NUL device (bit 2 of the device information).
+bool is_null_device(std::uint16_t handle);
 
 struct FileStamp {
   std::uint16_t date = 0;

@@ -2,12 +2,15 @@
 
 #include "platform/cleanup.h"
 
+#include "kept_directories.h"
+
 // Two handlers the system calls on its own stack of the program's: INT 24h,
 // a critical error (a drive not ready, a write-protected disk), answers
 // "fail", so the call that met it fails with its error code and the program
 // reports it with its own line rather than the system asking the user
 // "Abort, Retry, Fail?"; INT 23h, Ctrl-C or Ctrl-Break, first discards the
-// run's output through the cleanup service and then lets the system end the program, which it
+// run's output through the cleanup service, puts back every drive's
+// directory the run changed and then lets the system end the program, which it
 // does when the handler returns far with carry set. They are 16-bit code of
 // their own, entered with the program's registers, and set DS and ES again
 // before they call compiled code.
@@ -37,7 +40,10 @@ platform_dos_break_entry:
   .popsection
 )");
 
-extern "C" [[gnu::used]] void platform_dos_on_break() { platform::run_cleanup(); }
+extern "C" [[gnu::used]] void platform_dos_on_break() {
+  platform::run_cleanup();
+  platform::dos::put_back_directories();
+}
 
 namespace platform {
 

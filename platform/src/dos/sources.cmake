@@ -17,6 +17,7 @@ target_sources(platform PRIVATE
   src/dos/file_system_dos.cpp
   src/dos/find_record.cpp
   src/dos/handle_io.cpp
+  src/dos/kept_directories.cpp
   src/dos/process_arguments_dos.cpp
   src/dos/process_dos.cpp
   src/dos/screen_dos.cpp

@@ -1,6 +1,7 @@
 // Linux side of file_system.h: the file system through openat, getdents64, fstatat and flock.
 #include "platform/file_system.h"
 
+#include "directory_name.h"
 #include "discard_steps.h"
 #include "fd_stream.h"
 
@@ -224,6 +225,12 @@ OpenFailure take_open_file_lock(int fd) {
   return errno == EAGAIN || errno == EACCES ? OpenFailure::kInUse : failure_of(errno);
 }
 
+// Why a directory could not be reached: whatever the reason, it is not
+// there for the run, unless the run itself ran short.
+OpenFailure reach_failure(int error) {
+  return failure_of(error) == OpenFailure::kExhausted ? OpenFailure::kExhausted : OpenFailure::kUnavailable;
+}
+
 // A stat that failed because the entry went away or may not be looked at:
 // the entry is passed over. Any other failure is the file system's.
 bool passable(int error) { return error == ENOENT || error == EACCES || error == EPERM || error == ENOTDIR; }
@@ -233,32 +240,14 @@ struct alignas(8) Block {
   char bytes[8];
 };
 
-// The one read buffer of every open directory: a walk reads one directory at
-// a time, so its levels need not each hold one. `owner` is the directory
-// whose entries it holds.
-struct ReadBuffer {
-  static constexpr std::size_t kSize = 32 * 1024;
-  std::unique_ptr<Block[]> blocks;
-  const void* owner = nullptr;
-  std::size_t length = 0;   // bytes of the last block read
-  std::size_t position = 0; // of the next entry
-};
-
-ReadBuffer& read_buffer() {
-  static ReadBuffer buffer;
-  return buffer;
-}
-
-// A directory read with getdents64. It remembers where its next entry lies,
-// so that when another directory's reading has taken the buffer over it
-// reads on from there.
+// A directory read with getdents64 into a buffer of its own. Each level of a
+// walk keeps its entries there while a deeper level reads, so that coming
+// back to a wide directory costs no read of it again; the buffer is small,
+// since a walk holds one for each level it is in.
 class PosixDirectory final : public Directory {
 public:
   explicit PosixDirectory(int fd) : fd_(fd) {}
-  ~PosixDirectory() override {
-    release_buffer();
-    ::close(fd_);
-  }
+  ~PosixDirectory() override { ::close(fd_); }
   PosixDirectory(const PosixDirectory&) = delete;
   PosixDirectory& operator=(const PosixDirectory&) = delete;
 
@@ -272,42 +261,37 @@ public:
   }
 
   SearchStep next(std::uint8_t mask, FindEntry& entry) override {
-    ReadBuffer& buffer = read_buffer();
-    if (buffer.owner != this) {
-      if (at_end_) {
-        return SearchStep::kEnd;
-      }
-      if (buffer.blocks == nullptr) {
-        buffer.blocks.reset(new Block[ReadBuffer::kSize / sizeof(Block)]);
-      }
-      if (::lseek(fd_, next_offset_, SEEK_SET) < 0) {
+    if (blocks_ == nullptr) {
+      blocks_.reset(new Block[kBufferSize / sizeof(Block)]);
+    }
+    if (rewind_) {
+      if (::lseek(fd_, 0, SEEK_SET) < 0) {
         return read_failed();
       }
-      buffer.owner = this;
-      buffer.length = 0;
-      buffer.position = 0;
+      rewind_ = false;
     }
     while (true) {
-      if (buffer.position == buffer.length) {
+      if (position_ == length_) {
         if (at_end_) {
           return SearchStep::kEnd;
         }
-        ssize_t count = ::getdents64(fd_, buffer.blocks.get(), ReadBuffer::kSize);
+        ssize_t count = ::getdents64(fd_, blocks_.get(), kBufferSize);
         if (count < 0) {
           return read_failed();
         }
         if (count == 0) {
+          // The buffer still holds the last block read.
           at_end_ = true;
-          buffer.position = buffer.length = 0;
+          whole_ = blocks_read_ <= 1;
           return SearchStep::kEnd;
         }
-        buffer.length = static_cast<std::size_t>(count);
-        buffer.position = 0;
+        ++blocks_read_;
+        position_ = 0;
+        length_ = static_cast<std::size_t>(count);
       }
-      const char* bytes = reinterpret_cast<const char*>(buffer.blocks.get()) + buffer.position;
+      const char* bytes = reinterpret_cast<const char*>(blocks_.get()) + position_;
       const auto* found = reinterpret_cast<const struct dirent64*>(bytes);
-      buffer.position += found->d_reclen;
-      next_offset_ = found->d_off;
+      position_ += found->d_reclen;
       const char* name = found->d_name;
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
         continue;
@@ -321,6 +305,25 @@ public:
         return SearchStep::kError;
       }
     }
+  }
+
+  void restart() override {
+    // A directory that one block held whole is read again from the buffer,
+    // as it was read the first time; any other is read again from the start
+    // of this descriptor's directory.
+    if (at_end_ && whole_) {
+      position_ = 0;
+      return;
+    }
+    rewind_ = true;
+    position_ = length_ = 0;
+    blocks_read_ = 0;
+    at_end_ = false;
+  }
+
+  FileId id() const override {
+    struct stat status {};
+    return ::fstat(fd_, &status) == 0 ? id_of(status) : FileId{};
   }
 
   DirectoryOpening open_subdirectory(const std::string& name) override {
@@ -340,20 +343,15 @@ private:
       return SearchStep::kError;
     }
     at_end_ = true;
-    release_buffer();
+    whole_ = false;
+    position_ = length_ = 0;
     return SearchStep::kEnd;
-  }
-
-  void release_buffer() const {
-    ReadBuffer& buffer = read_buffer();
-    if (buffer.owner == this) {
-      buffer.owner = nullptr;
-    }
   }
 
   // Fills `entry` and tells whether it matches `mask`. One stat at most: the
   // kind of most entries comes with the name, and a stat is made only for a
-  // file's details or for a kind the name does not tell.
+  // file's details, which only the mask of every bit asks for, or for a kind
+  // the name does not tell.
   Match classify(const char* name, unsigned char type, std::uint8_t mask, FindEntry& entry) const {
     std::uint8_t attributes = name[0] == '.' ? kAttrHidden : 0;
     struct stat status {};
@@ -396,7 +394,7 @@ private:
     }
     entry.name.assign(name);
     entry.attributes = attributes;
-    if ((attributes & kAttrDirectory) != 0) {
+    if ((attributes & kAttrDirectory) != 0 || mask != kAttrAll) {
       entry.size = 0;
       entry.date = DosDate{};
       entry.time = 0;
@@ -414,9 +412,16 @@ private:
     return Match::kYes;
   }
 
+  static constexpr std::size_t kBufferSize = 4 * 1024;
+
   int fd_;
-  off_t next_offset_ = 0; // where the entry after the last one given lies
+  std::unique_ptr<Block[]> blocks_; // taken at the first read
+  std::size_t length_ = 0;          // bytes of the last block read
+  std::size_t position_ = 0;        // of the next entry in it
+  std::size_t blocks_read_ = 0;     // since the first entry
+  bool rewind_ = false;             // the next read starts from the first entry
   bool at_end_ = false;
+  bool whole_ = false; // at the end, with every entry in the one block the buffer holds
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -484,26 +489,29 @@ public:
     return std::string(text.get());
   }
 
+  // Reached as a descriptor, whose name is then read from it: the current
+  // directory is never changed, so no signal or failure can leave it changed
+  // or find a path to remove relative to another one.
   DirectoryResolution resolve_directory(const std::string& path) override {
-    int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (here < 0) {
-      return DirectoryResolution{std::nullopt, failure_of(errno)};
+    int named = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (named < 0) {
+      return DirectoryResolution{std::nullopt, reach_failure(errno), {}};
     }
-    DirectoryResolution result{std::nullopt, OpenFailure::kNone};
-    if (::chdir(path.c_str()) != 0) {
-      result.failure =
-          failure_of(errno) == OpenFailure::kExhausted ? OpenFailure::kExhausted : OpenFailure::kUnavailable;
+    // Looking up "." in it asks for the search permission that entering it
+    // would: a directory that cannot be entered cannot be reached.
+    int place = ::openat(named, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int error = errno;
+    ::close(named);
+    if (place < 0) {
+      return DirectoryResolution{std::nullopt, reach_failure(error), {}};
+    }
+    DirectoryResolution result{posix::directory_name(place), OpenFailure::kNone, {}};
+    if (!result.path) {
+      result.failure = OpenFailure::kUnavailable;
     } else {
-      result.path = current_directory();
-      if (!result.path) {
-        result.failure = failure_of(errno);
-      }
-      if (::fchdir(here) != 0) {
-        result.path.reset(); // stranded elsewhere: no result may be trusted
-        result.failure = OpenFailure::kBroken;
-      }
+      result.opened = PosixDirectory::adopt(::openat(place, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
-    ::close(here);
+    ::close(place);
     return result;
   }
 

@@ -4,6 +4,7 @@
 #include "platform/cleanup.h"
 
 #include <csignal>
+#include <sys/resource.h>
 
 namespace platform {
 
@@ -28,6 +29,15 @@ extern "C" void end_by_signal(int number) {
 } // namespace
 
 void prepare_process() {
+  // A walk holds one descriptor for each level it is in, so the soft limit
+  // is raised as far as the hard one lets it: only trees deeper than that
+  // make it close a level and find it again.
+  struct rlimit descriptors {};
+  if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < descriptors.rlim_max) {
+    descriptors.rlim_cur = descriptors.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &descriptors);
+  }
+
   // A file that reaches the size limit, or a pipe whose reader has gone,
   // would otherwise end the run by signal, without a word and before the
   // output is cleaned up; ignored, the write fails with EFBIG or EPIPE and

@@ -3,6 +3,7 @@ target_sources(platform PRIVATE
   src/posix/buffer_sizes_posix.cpp
   src/posix/console_posix.cpp
   src/posix/decimal_posix.cpp
+  src/posix/directory_name.cpp
   src/posix/environment_posix.cpp
   src/posix/fd_stream.cpp
   src/posix/file_system_posix.cpp

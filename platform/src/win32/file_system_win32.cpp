@@ -258,6 +258,16 @@ public:
     }
   }
 
+  void restart() override {
+    close_search();
+    start();
+  }
+
+  FileId id() const override {
+    std::optional<BY_HANDLE_FILE_INFORMATION> info = information_of(path_);
+    return info ? id_of(*info) : FileId{};
+  }
+
   DirectoryOpening open_subdirectory(const std::string& name) override {
     std::wstring path = child_path(path_, widen(name));
     // Links and junctions are never entered, so none can make a walk loop.
@@ -300,7 +310,7 @@ private:
     }
     entry.name = narrow(found_.cFileName);
     entry.attributes = attributes;
-    if ((attributes & kAttrDirectory) != 0) {
+    if ((attributes & kAttrDirectory) != 0 || mask != kAttrAll) {
       entry.size = 0;
       entry.date = DosDate{};
       entry.time = 0;
@@ -404,9 +414,10 @@ public:
   DirectoryResolution resolve_directory(const std::string& path) override {
     std::optional<std::string> form = win32::directory_form(widen(path));
     if (!form) {
-      return DirectoryResolution{std::nullopt, failure_of(::GetLastError())};
+      return DirectoryResolution{std::nullopt, failure_of(::GetLastError()), {}};
     }
-    return DirectoryResolution{std::move(form), OpenFailure::kNone};
+    DirectoryOpening opened = open_directory(*form);
+    return DirectoryResolution{std::move(form), OpenFailure::kNone, std::move(opened)};
   }
 
   // Without the long-path form, the system's calls take paths shorter than

@@ -80,9 +80,13 @@ public:
   }
   platform::DirectoryResolution resolve_directory(const std::string& path) override {
     if (state_->fails("resolve_directory " + path)) {
-      return {std::nullopt, state_->open_failure};
+      return {std::nullopt, state_->open_failure, {}};
     }
-    return inner_.resolve_directory(path);
+    platform::DirectoryResolution resolution = inner_.resolve_directory(path);
+    if (resolution.opened.directory != nullptr) {
+      resolution.opened.directory = std::make_unique<Dir>(std::move(resolution.opened.directory), state_);
+    }
+    return resolution;
   }
   platform::DirectoryOpening open_directory(const std::string& path) override {
     if (state_->fails("open_directory " + path)) {
@@ -182,6 +186,8 @@ private:
     platform::SearchStep next(std::uint8_t mask, platform::FindEntry& entry) override {
       return state_->fails("next") ? platform::SearchStep::kError : inner_->next(mask, entry);
     }
+    void restart() override { inner_->restart(); }
+    platform::FileId id() const override { return inner_->id(); }
     platform::DirectoryOpening open_subdirectory(const std::string& name) override {
       if (state_->fails("open_subdirectory " + name)) {
         return {nullptr, state_->open_failure};

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,18 @@ public:
   platform::FileId add_file(const std::string& path, FileInfo info = {});
   void add_directory(const std::string& path, DirectoryInfo info = {});
   void add_link(const std::string& path, const std::string& target);
+
+  // Changes to the tree while a run is under way, as another process makes
+  // them. remove takes the entry `path` names (a directory with everything
+  // in it; a link itself); rename moves it to `to`, at the end of the
+  // directory it lands in. A directory that is open when it is removed or
+  // renamed is still read through its search, as the host reads it: removed,
+  // it gives no more entries.
+  void remove(const std::string& path);
+  void rename(const std::string& from, const std::string& to);
+  // Runs `change` once, right after a subdirectory named `name` is next
+  // opened by a search that stands in its parent.
+  void on_open(const std::string& name, std::function<void()> change);
 
   // The directory the programs start in, which makes its drive current too;
   // none makes current_directory() fail, as when the directory was removed

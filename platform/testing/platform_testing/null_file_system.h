@@ -20,7 +20,7 @@ public:
   }
   std::optional<std::string> current_directory() override { return std::nullopt; }
   platform::DirectoryResolution resolve_directory(const std::string& /*path*/) override {
-    return {std::nullopt, platform::OpenFailure::kUnavailable};
+    return {std::nullopt, platform::OpenFailure::kUnavailable, {}};
   }
   platform::DirectoryOpening open_directory(const std::string& /*path*/) override {
     return {nullptr, platform::OpenFailure::kUnavailable};

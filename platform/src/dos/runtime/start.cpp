@@ -4,6 +4,8 @@
 
 #include "runtime.h"
 
+#include "../kept_directories.h"
+
 #include <cstdint>
 
 // The 80386 check must run on any processor, so everything from _start to
@@ -155,6 +157,7 @@ int __cxa_atexit(Handler function, void* object, void* /*module*/) {
     const ExitHandler& handler = exit_handlers[--exit_handler_count];
     handler.function(handler.object);
   }
+  platform::dos::put_back_directories();
   auto request = static_cast<std::uint16_t>(0x4C00 | (code & 0xFF));
   asm volatile("int $0x21" : : "a"(request));
   __builtin_unreachable();
@@ -162,6 +165,7 @@ int __cxa_atexit(Handler function, void* object, void* /*module*/) {
 
 // The end without the handlers of static objects, for a run cut short.
 [[noreturn]] void _Exit(int code) {
+  platform::dos::put_back_directories();
   auto request = static_cast<std::uint16_t>(0x4C00 | (code & 0xFF));
   asm volatile("int $0x21" : : "a"(request));
   __builtin_unreachable();

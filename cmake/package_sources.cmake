@@ -1,0 +1,71 @@
+# Writes SOURCES_ZIP, the sources of the build below one folder
+# SOURCES_PREFIX: the committed tree when SOURCES_TREE is the top of a git
+# checkout (SOURCES_GIT names git, empty when the build found none), and
+# otherwise every file below SOURCES_TREE but those of git and of build
+# folders (any folder holding a CMakeCache.txt, SOURCES_BUILD among them),
+# dated SOURCES_TIME. Either way the same tree gives the same bytes, and a
+# tree without git still gets its sources.
+get_filename_component(zip_folder "${SOURCES_ZIP}" DIRECTORY)
+file(MAKE_DIRECTORY "${zip_folder}")
+file(REMOVE "${SOURCES_ZIP}")
+file(REAL_PATH "${SOURCES_TREE}" tree)
+
+set(from_git OFF)
+if(SOURCES_GIT)
+  execute_process(COMMAND "${SOURCES_GIT}" -C "${tree}" rev-parse --show-toplevel
+    OUTPUT_VARIABLE top RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(status EQUAL 0)
+    file(REAL_PATH "${top}" top)
+    if(top STREQUAL tree)
+      execute_process(COMMAND "${SOURCES_GIT}" -C "${tree}" archive --format=zip "--prefix=${SOURCES_PREFIX}"
+        -o "${SOURCES_ZIP}" HEAD RESULT_VARIABLE status)
+      if(status EQUAL 0)
+        set(from_git ON)
+      endif()
+    endif()
+  endif()
+endif()
+if(from_git)
+  return()
+endif()
+
+file(REAL_PATH "${SOURCES_BUILD}" build)
+file(GLOB_RECURSE caches LIST_DIRECTORIES false "${tree}/CMakeCache.txt" "${tree}/*/CMakeCache.txt")
+set(skipped "${tree}/.git" "${build}")
+foreach(cache IN LISTS caches)
+  get_filename_component(folder "${cache}" DIRECTORY)
+  list(APPEND skipped "${folder}")
+endforeach()
+file(GLOB_RECURSE files LIST_DIRECTORIES false "${tree}/*")
+set(sources "")
+foreach(file IN LISTS files)
+  set(keep ON)
+  if(file STREQUAL "${tree}/.git")
+    set(keep OFF)
+  endif()
+  foreach(folder IN LISTS skipped)
+    string(FIND "${file}" "${folder}/" at)
+    if(at EQUAL 0)
+      set(keep OFF)
+      break()
+    endif()
+  endforeach()
+  if(keep)
+    file(RELATIVE_PATH name "${tree}" "${file}")
+    list(APPEND sources "${name}")
+  endif()
+endforeach()
+list(SORT sources)
+# The folder of the zip's one top entry, in a fresh place of its own.
+set(stage "${zip_folder}/sources-stage")
+file(REMOVE_RECURSE "${stage}")
+foreach(name IN LISTS sources)
+  get_filename_component(where "${stage}/${SOURCES_PREFIX}${name}" DIRECTORY)
+  file(COPY "${tree}/${name}" DESTINATION "${where}")
+endforeach()
+list(TRANSFORM sources PREPEND "${SOURCES_PREFIX}")
+string(JOIN "\n" listed ${sources})
+file(WRITE "${stage}.list" "${listed}\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${SOURCES_ZIP}" --format=zip "--mtime=${SOURCES_TIME} UTC"
+  "--files-from=${stage}.list" WORKING_DIRECTORY "${stage}" COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE_RECURSE "${stage}" "${stage}.list")
