@@ -55,6 +55,7 @@ public:
     room.copy_fixed<kCopySize>(text_ + start_, kSize - start_);
     return kSize - start_;
   }
+  std::size_t length() const { return kSize - start_; }
 
 private:
   // 22 digit places hold every count of bytes a file can have.
@@ -131,6 +132,12 @@ public:
       const char* p = block.data();
       const char* const end = p + block.size();
       while (p < end) {
+        if (!break_pending_ && page_lines_ < kPageLines) {
+          p = quick_steps(p, end);
+          if (p == end) {
+            break;
+          }
+        }
         if (is_stop_byte(static_cast<unsigned char>(*p))) {
           char c = *p++;
           if (c == platform::TextReader::kDropped) {
@@ -155,6 +162,97 @@ public:
   }
 
 private:
+  // The steps of text, tabs, CRs and line feeds while none of them ends the
+  // page or the line's room and no break is pending: each writes what its
+  // step writes, but with the state in locals, which the stores into the
+  // window cannot touch, and without the checks that cannot fire. Stops
+  // before the first byte that needs more, and gives where.
+  const char* quick_steps(const char* p, const char* const end) {
+    // One turn of the loop: a number, a line's text, a tab's move.
+    static_assert(Output::kMostPerStep >= LineNumberField::kCopySize + kLineWidth + kShortPiece);
+    platform::TextRoom room = window_.room;
+    const char* const limit = window_.limit;
+    int column = column_;
+    int lines = page_lines_;
+    // Where the text of a line begins that has none yet: behind its number.
+    auto text_start = [&] { return column == 0 && numbered_ ? static_cast<int>(number_.length()) : column; };
+    while (p < end && room.position() <= limit) {
+      // Stop bytes come in rows, the tabs of an indent: a look at the byte
+      // is cheaper than a scan that stops at once.
+      if (!is_stop_byte(static_cast<unsigned char>(*p))) {
+        auto run = static_cast<int>(ordinary_run(p, static_cast<std::size_t>(end - p)));
+        int start = text_start();
+        if (start + run > kLineWidth) {
+          break;
+        }
+        if (start != column) {
+          number_.place(room);
+          margin_ = start;
+        }
+        place_run(room, p, static_cast<std::size_t>(run), static_cast<std::size_t>(end - p));
+        column = start + run;
+        p += run;
+        if (p == end) {
+          break;
+        }
+      }
+      char c = *p;
+      if (c == platform::TextReader::kDropped) {
+        ++p;
+        continue;
+      }
+      if (c == kLineFeed) {
+        if (text_start() != column) {
+          number_.place(room);
+        }
+        room.end_line();
+        column = 0;
+        margin_ = 0;
+        number_.advance();
+        ++p;
+        if (++lines >= kPageLines) {
+          break;
+        }
+        continue;
+      }
+      if (c != kTab || column >= kLineWidth) {
+        break;
+      }
+      // The tab's stop is counted from the column before the number.
+      int spaces = tab_spaces(numbered_, column);
+      int start = text_start();
+      if (start + spaces > kLineWidth) {
+        break;
+      }
+      if (start != column) {
+        number_.place(room);
+        margin_ = start;
+      }
+      room.copy_fixed<kShortPiece>(kTabSpaces.data(), static_cast<std::size_t>(spaces));
+      column = start + spaces;
+      ++p;
+    }
+    window_.room = room;
+    column_ = column;
+    page_lines_ = lines;
+    return p;
+  }
+
+  // Text of at most a line's width in one fixed-size move where the source
+  // has the bytes for it: a call of memcpy costs more than the bytes moved
+  // past the end, which the window's room for a step covers.
+  static void place_run(platform::TextRoom& room, const char* p, std::size_t size, std::size_t readable) {
+    if (size <= kShortPiece && readable >= kShortPiece) {
+      room.copy_fixed<kShortPiece>(p, size);
+    } else if (size <= 2 * kShortPiece && readable >= 2 * kShortPiece) {
+      room.copy_fixed<2 * kShortPiece>(p, size);
+    } else if (size <= 4 * kShortPiece && readable >= 4 * kShortPiece) {
+      room.copy_fixed<4 * kShortPiece>(p, size);
+    } else {
+      room.copy(p, size);
+    }
+  }
+
   void make_room() {
     if (window_.room.position() > window_.limit) {
       output_.hand_over(window_);

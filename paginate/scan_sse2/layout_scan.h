@@ -11,21 +11,23 @@
 namespace paginate {
 
 // The scan of x86-64, whose every processor has SSE2: sixteen bytes at a
-// time, each compared with the stop bytes themselves, so a flag is never a
-// false one. The tail shorter than a vector goes by words.
+// time. A byte below 27 is a candidate, found with one compare of the whole
+// vector; only the candidates are judged one by one, and in text nearly
+// every one is a stop byte. The tail shorter than a vector goes by words.
 inline std::size_t ordinary_run(const char* data, std::size_t size) {
-  using Bytes = char __attribute__((vector_size(16)));
+  using Bytes = unsigned char __attribute__((vector_size(16)));
   std::size_t i = 0;
   while (i + sizeof(Bytes) <= size) {
     Bytes v;
     std::memcpy(&v, data + i, sizeof v);
-    // Backspace and tab differ only in the lowest bit, and so do form feed
-    // and CR.
-    Bytes pairs = v & static_cast<char>(0xFE);
-    Bytes hits = (pairs == 0x08) | (pairs == 0x0C) | (v == 0x0A) | (v == 0x1A);
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(std::bit_cast<__m128i>(hits)));
-    if (mask != 0) {
-      return i + static_cast<std::size_t>(std::countr_zero(mask));
+    auto low = v < static_cast<unsigned char>(kStopBelow);
+    auto candidates = static_cast<unsigned>(_mm_movemask_epi8(std::bit_cast<__m128i>(low)));
+    while (candidates != 0) {
+      std::size_t at = i + static_cast<std::size_t>(std::countr_zero(candidates));
+      if (is_stop_byte(static_cast<unsigned char>(data[at]))) {
+        return at;
+      }
+      candidates &= candidates - 1;
     }
     i += sizeof v;
   }
