@@ -19,7 +19,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Linked statically, each program needs nothing beyond KERNEL32 and msvcrt.
+# Linked statically, each program needs nothing beyond KERNEL32, msvcrt and
+# ntdll, which every process has loaded.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Tests, and the listing of the tests in each test program, run under Wine.

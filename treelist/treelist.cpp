@@ -121,11 +121,14 @@ int list_into(OutputRun& output, platform::Io& io, const std::string& outfile, M
   // The output file's directory must be reachable like the search path; the
   // file itself is then told apart by its identity.
   std::string_view output_directory = directory_of(outfile, io.fs);
-  platform::DirectoryResolution reached =
-      io.fs.resolve_directory(output_directory.empty() ? std::string(".") : std::string(output_directory));
-  if (!reached.path) {
-    return output.discard_and_fail(reached.failure == platform::OpenFailure::kExhausted ? kTreeTooDeep
-                                                                                        : kOutputPathUnknown);
+  {
+    // The directory it hands back open is not read, and is closed at once.
+    platform::DirectoryResolution reached =
+        io.fs.resolve_directory(output_directory.empty() ? std::string(".") : std::string(output_directory));
+    if (!reached.path) {
+      return output.discard_and_fail(reached.failure == platform::OpenFailure::kExhausted ? kTreeTooDeep
+                                                                                          : kOutputPathUnknown);
+    }
   }
 
   Listing listing{mode, search_root, output.id()};
@@ -161,7 +164,18 @@ int run(const platform::Arguments& arguments, platform::Io& io) {
   // two may fail.
   const std::string search_path = arguments.size() > 2 ? arguments[2] : std::string(".");
   const std::string& outfile = arguments[1];
-  platform::OutputOpening opening = io.fs.open_write(outfile);
+  platform::OutputOpening opening;
+  {
+    // A signal that comes while the file is made, locked and emptied is
+    // taken once the output is armed, and discards it. The cleanup is
+    // armed before anything else is asked of the run, the writer's buffer
+    // included.
+    platform::EndingSignalsHeld held;
+    opening = io.fs.open_write(outfile);
+    if (opening.file != nullptr) {
+      platform::arm_cleanup(*opening.file);
+    }
+  }
   switch (opening.failure) {
   case platform::OpenFailure::kNone:
     break;
@@ -176,9 +190,6 @@ int run(const platform::Arguments& arguments, platform::Io& io) {
     return platform::fail(io, could_not_open_output(outfile));
   }
 
-  // Armed before anything else is asked of the run, the writer's buffer
-  // included.
-  platform::arm_cleanup(*opening.file);
   OutputRun output(io, outfile, std::move(opening.file));
   return list_into(output, io, outfile, mode == 1 ? Mode::kWholeTree : Mode::kRootOnly, search_path);
 }

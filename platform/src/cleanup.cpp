@@ -4,11 +4,15 @@
 #include "platform/file_system.h"
 #include "platform/text_stream.h"
 
+#include "cleanup_steps.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 
 namespace platform {
+
+void (*cleanup_taken_hook)() = nullptr;
 
 namespace {
 
@@ -24,7 +28,13 @@ void arm_cleanup(OutputFile& output) noexcept { armed.store(&output); }
 void disarm_cleanup() noexcept { armed.store(nullptr); }
 
 void run_cleanup() noexcept {
+  // Held before the output is taken: a signal between the two would find
+  // nothing armed and end the run with the output whole.
+  EndingSignalsHeld held;
   if (OutputFile* output = armed.exchange(nullptr); output != nullptr) {
+    if (cleanup_taken_hook != nullptr) {
+      cleanup_taken_hook();
+    }
     output->discard();
   }
 }

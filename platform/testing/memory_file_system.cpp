@@ -262,6 +262,7 @@ public:
   }
   void detach(Node& node) {
     if (node.parent != nullptr) {
+      std::shared_ptr<Node> held = node.shared_from_this(); // its directory may hold the last reference
       auto& siblings = node.parent->children;
       siblings.erase(std::find_if(siblings.begin(), siblings.end(),
                                   [&node](const std::shared_ptr<Node>& sibling) { return sibling.get() == &node; }));

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,86 @@ TEST_F(OutputDiscard, ANameThatIsNotTheFileItselfStaysAndTheFileIsEmptied) {
     opening.file->discard();
     opening.file->close();
     EXPECT_EQ(platform_testing::folder_entries(root_), c.left) << c.what;
+  }
+}
+
+// The files below `root`, outside its folder elsewhere/, by their paths from it.
+std::set<std::string> files_below(const fs::path& root) {
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string relative = entry.path().lexically_relative(root).string();
+    if (entry.is_regular_file() && relative.rfind("elsewhere", 0) != 0) {
+      files.insert(relative);
+    }
+  }
+  return files;
+}
+
+// The discard goes by the directory the file was made in, held from then
+// on, and by short names of the run's own there that no one can foresee.
+TEST_F(OutputDiscard, TheFileGoesFromItsOwnDirectoryWhateverHappensToItsPathOrTheCurrentDirectory) {
+  // A path near the system's limit: with "/.discard-" and more in place of
+  // its name, it would be too long to name anything.
+  std::string deep = "sub";
+  while (deep.size() < 3950) {
+    deep.append("/").append(120, 'd');
+  }
+  deep.append("/").append(4089 - deep.size(), 'o');
+  std::set<std::string> foreseen;
+  for (int opened = 1; opened <= 400; ++opened) {
+    std::string name("sub/.discard-");
+    name.append(std::to_string(getpid())).append("-").append(std::to_string(opened));
+    foreseen.insert(name);
+  }
+  struct Case {
+    const char* what;
+    std::string opened;                                  // relative to the folder, which is current
+    std::function<void(const fs::path& root)> meanwhile; // between the opening and the discard
+    std::set<std::string> left;                          // files below the folder afterwards
+  };
+  const Case cases[] = {
+      {"the current directory changed: the file the run made goes, not the one that is now sub/out.csv there",
+       "sub/out.csv",
+       [](const fs::path& root) { fs::current_path(root / "elsewhere"); },
+       {}},
+      {"its directory renamed and another made under its name: the file goes from where it is",
+       "sub/out.csv",
+       [](const fs::path& root) {
+         fs::rename(root / "sub", root / "moved");
+         fs::create_directory(root / "sub");
+         platform_testing::write_file(root / "sub" / "out.csv", "another");
+       },
+       {"sub/out.csv"}},
+      {"a path of 4089 bytes", deep, nullptr, {}},
+      {"names of the form the discard once used are there already: they stay", "sub/out.csv",
+       [&foreseen](const fs::path& root) {
+         for (const std::string& name : foreseen) {
+           platform_testing::write_file(root / name, "");
+         }
+       },
+       foreseen},
+  };
+  const fs::path start = fs::current_path();
+  for (const Case& c : cases) {
+    fs::remove_all(root_);
+    fs::create_directories((root_ / c.opened).parent_path());
+    fs::create_directories(root_ / "elsewhere" / "sub");
+    platform_testing::write_file(root_ / "elsewhere" / "sub" / "out.csv", "theirs");
+    fs::current_path(root_);
+    platform::OutputOpening opening = platform::host_file_system().open_write(c.opened);
+    EXPECT_NE(opening.file, nullptr) << c.what;
+    if (opening.file != nullptr) {
+      EXPECT_TRUE(opening.file->write("partial listing", 15)) << c.what;
+      if (c.meanwhile) {
+        c.meanwhile(root_);
+      }
+      opening.file->discard();
+    }
+    fs::current_path(start);
+    EXPECT_EQ(files_below(root_), c.left) << c.what;
+    EXPECT_EQ(platform_testing::folder_entries(root_ / "elsewhere" / "sub"),
+              (std::map<std::string, std::string>{{"out.csv", "theirs"}}))
+        << c.what;
   }
 }
 

@@ -249,10 +249,24 @@ TEST_F(TreelistCleanup, ASignalDuringTheWalkDiscardsTheOutputAndEndsTheRunByThat
     bool through_link; // out.csv a link to real.csv
     std::map<std::string, std::string> left;
   };
+  // Every signal whose default action ends a process, the real-time ones
+  // among them, discards first.
   const Case cases[] = {
       {"SIGTERM: the output is removed", SIGTERM, false, {}},
       {"SIGINT: the output is removed", SIGINT, false, {}},
       {"SIGHUP: the output is removed", SIGHUP, false, {}},
+      {"SIGQUIT: the output is removed", SIGQUIT, false, {}},
+      {"SIGALRM: the output is removed", SIGALRM, false, {}},
+      {"SIGUSR1: the output is removed", SIGUSR1, false, {}},
+      {"SIGUSR2: the output is removed", SIGUSR2, false, {}},
+      {"SIGXCPU: the output is removed", SIGXCPU, false, {}},
+      {"SIGVTALRM: the output is removed", SIGVTALRM, false, {}},
+      {"SIGPROF: the output is removed", SIGPROF, false, {}},
+      {"SIGIO: the output is removed", SIGIO, false, {}},
+      {"SIGPWR: the output is removed", SIGPWR, false, {}},
+      {"SIGSTKFLT: the output is removed", SIGSTKFLT, false, {}},
+      {"the first real-time signal: the output is removed", SIGRTMIN, false, {}},
+      {"the last real-time signal: the output is removed", SIGRTMAX, false, {}},
       {"SIGTERM through a link: link and file stay, the file empty",
        SIGTERM,
        true,

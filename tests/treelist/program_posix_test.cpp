@@ -223,10 +223,11 @@ TEST_F(TreelistProgram, RunningShortOfDescriptorsCostsNoRecords) {
   // one level below the root: those runs end with the one error that says
   // so, wherever they run short; from a few more on, every run is complete.
   bool completed = false;
-  // The sanitizers' own checks need spare descriptors of their own and report
-  // false faults when the program has none left: those limits are left to
-  // the plain build.
-  for (rlim_t limit = kAddressSanitizer ? 7 : 4; limit <= 12; ++limit) {
+  // The sanitizers' own checks need spare descriptors of their own (a pipe
+  // to test whether memory can be read) and report false faults when the
+  // program has none left: those limits, up to the first at which the walk
+  // completes with none to spare, are left to the plain build.
+  for (rlim_t limit = kAddressSanitizer ? 9 : 4; limit <= 12; ++limit) {
     Child child{{"1", (base_ / "out.csv").string(), root_.string()}, root_};
     child.descriptor_limit = limit;
     Result result = run(child);

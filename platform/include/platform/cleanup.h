@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace platform {
@@ -28,6 +29,25 @@ void disarm_cleanup() noexcept;
 // Discards the armed output (OutputFile::discard) and disarms; does nothing
 // when nothing is armed.
 void run_cleanup() noexcept;
+
+// Holds the signals that end a run, where the system has them, while it
+// lives: one that arrives meanwhile is taken as it ends, so that what the
+// scope does is never cut in two. The cleanup holds them while it takes the
+// output and discards it; a program holds them across the opening of its
+// output file and the arming, so that a signal then finds the output armed.
+// Allocates nothing; it may be used in a signal handler.
+class EndingSignalsHeld {
+public:
+  EndingSignalsHeld() noexcept;
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+  static constexpr std::size_t kRoom = 128;
+
+private:
+  alignas(8) unsigned char before_[kRoom]; // what was held before, in the system's own form
+};
 
 // The line a run that runs out of memory ends with, in the program's own
 // words with its line end; it must outlive the run (a literal).

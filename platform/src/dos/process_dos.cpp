@@ -47,6 +47,11 @@ extern "C" [[gnu::used]] void platform_dos_on_break() {
 
 namespace platform {
 
+// DOS has no signals: Ctrl-C is taken only while the program calls DOS, and
+// the handler above discards before it lets the program end.
+EndingSignalsHeld::EndingSignalsHeld() noexcept : before_{} {}
+EndingSignalsHeld::~EndingSignalsHeld() = default;
+
 // The vectors (25h) point at the handlers above, in the code segment.
 void prepare_process() {
   asm volatile("pushw %%ds\n\t"

@@ -12,4 +12,9 @@ enum class DiscardStep {
 // Called at each step when set; null in the programs.
 extern void (*discard_step_hook)(DiscardStep step);
 
+// Called once an output file is created and before it is locked and
+// emptied, when set, so that a test can send a signal there; null in the
+// programs.
+extern void (*created_hook)();
+
 } // namespace platform::posix

@@ -1,6 +1,8 @@
 // Linux side of file_system.h: the file system through openat, getdents64, fstatat and flock.
 #include "platform/file_system.h"
 
+#include "platform/cleanup.h"
+
 #include "directory_name.h"
 #include "discard_steps.h"
 #include "fd_stream.h"
@@ -16,6 +18,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +26,7 @@ namespace platform {
 
 namespace posix {
 void (*discard_step_hook)(DiscardStep step) = nullptr;
+void (*created_hook)() = nullptr;
 } // namespace posix
 
 namespace {
@@ -64,22 +68,81 @@ private:
   FileId id_;
 };
 
-// An output file's name, and a name of this run's own beside it in the same
-// directory, prepared when the file is opened so that the discard, which may
-// run in a signal handler, needs no memory. Both are taken as the caller
-// gave them, from the current directory, which a run never changes.
-struct NamePlace {
-  std::string name;
-  std::string aside;
-};
+// Where an output file lies: its directory, held open from before the
+// create on, so that the discard reaches that directory whatever happens to
+// its path or to the current directory; the file's name in it; and names of
+// the run's own beside it, which no one can foresee, to move the file to
+// while it is looked at. All of it is made when the file is opened, so that
+// the discard, which may run in a signal handler, needs no memory.
+class NamePlace {
+public:
+  static constexpr std::size_t kAsides = 4; // tried in turn where one is taken already
+  static constexpr std::size_t kRandom = 8; // bytes of each
+  static constexpr std::size_t kAsideSize = sizeof(".discard-") + 2 * kRandom;
 
-NamePlace place_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  // Unique among the running processes, and among the outputs of this one.
-  static unsigned opened = 0;
-  return NamePlace{path, directory + ".discard-" + std::to_string(::getpid()) + "-" + std::to_string(++opened)};
-}
+  NamePlace() = default;
+  ~NamePlace() {
+    if (directory_ >= 0) {
+      ::close(directory_);
+    }
+  }
+  NamePlace(const NamePlace&) = delete;
+  NamePlace& operator=(const NamePlace&) = delete;
+
+  // The place of `path`; false, with errno set, when its directory cannot be opened.
+  bool take(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name_.empty()) {
+      errno = EISDIR; // as the system refuses to create what a path ending in a slash names
+      return false;
+    }
+    directory_ = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (directory_ < 0) {
+      return false;
+    }
+    unsigned char random[kAsides * kRandom];
+    fill_random(random, sizeof random);
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < kAsides; ++i) {
+      char* aside = asides_[i];
+      std::memcpy(aside, ".discard-", sizeof(".discard-") - 1);
+      char* digits = aside + sizeof(".discard-") - 1;
+      for (std::size_t b = 0; b < kRandom; ++b) {
+        digits[2 * b] = kHex[random[i * kRandom + b] >> 4];
+        digits[2 * b + 1] = kHex[random[i * kRandom + b] & 0xF];
+      }
+      digits[2 * kRandom] = '\0';
+    }
+    return true;
+  }
+
+  int directory() const { return directory_; }
+  const char* name() const { return name_.c_str(); }
+  const char* aside(std::size_t i) const { return asides_[i]; }
+
+private:
+  // From the system's random source; where that fails, from the clock and
+  // the process, which at least differ between runs.
+  static void fill_random(unsigned char* bytes, std::size_t size) {
+    if (::getrandom(bytes, size, GRND_NONBLOCK) == static_cast<ssize_t>(size)) {
+      return;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t mixed = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                          static_cast<std::uint64_t>(now.tv_sec);
+    for (std::size_t i = 0; i < size; ++i) {
+      mixed = mixed * 6364136223846793005ULL + 1442695040888963407ULL;
+      bytes[i] = static_cast<unsigned char>(mixed >> 56);
+    }
+  }
+
+  int directory_ = -1;
+  std::string name_;
+  char asides_[kAsides][kAsideSize] = {};
+};
 
 class PosixOutputFile final : public OutputFile {
 public:
@@ -123,30 +186,25 @@ public:
     discarded_ = true;
     // An ending signal waits until the discard is done, so that it never
     // leaves the file under the name of its own.
-    sigset_t ending;
-    sigset_t before;
-    ::sigemptyset(&ending);
-    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
-      ::sigaddset(&ending, number);
-    }
-    ::sigprocmask(SIG_BLOCK, &ending, &before);
+    EndingSignalsHeld held;
     // Emptied first: whatever name leads to it, nothing of the listing stays.
     ::ftruncate(fd, 0);
     remove_name();
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
   }
 
-  void adopt(int fd, FileId id, bool regular, NamePlace place) {
+  void adopt(int fd, FileId id, bool regular) {
     fd_ = fd;
     id_ = id;
     regular_ = regular;
-    place_ = std::move(place);
   }
+
+  NamePlace& place() { return place_; }
 
 private:
   bool is_this_file(const char* name) const {
     struct stat status {};
-    return ::lstat(name, &status) == 0 && S_ISREG(status.st_mode) && id_of(status) == id_;
+    return ::fstatat(place_.directory(), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+           id_of(status) == id_;
   }
 
   static void step(posix::DiscardStep reached) {
@@ -165,20 +223,28 @@ private:
   // without replacing (no RENAME_NOREPLACE: EINVAL), the emptied file keeps
   // its name.
   void remove_name() const {
-    const char* name = place_.name.c_str();
-    const char* aside = place_.aside.c_str();
+    const int directory = place_.directory();
+    const char* name = place_.name();
     if (!is_this_file(name)) {
       return;
     }
     step(posix::DiscardStep::kLookedAtName);
-    if (::renameat2(AT_FDCWD, name, AT_FDCWD, aside, RENAME_NOREPLACE) != 0) {
+    const char* aside = nullptr;
+    for (std::size_t i = 0; i < NamePlace::kAsides && aside == nullptr; ++i) {
+      if (::renameat2(directory, name, directory, place_.aside(i), RENAME_NOREPLACE) == 0) {
+        aside = place_.aside(i);
+      } else if (errno != EEXIST) {
+        return;
+      }
+    }
+    if (aside == nullptr) {
       return;
     }
     step(posix::DiscardStep::kMovedAside);
     if (is_this_file(aside)) {
-      ::unlink(aside);
+      ::unlinkat(directory, aside, 0);
     } else {
-      ::renameat2(AT_FDCWD, aside, AT_FDCWD, name, RENAME_NOREPLACE);
+      ::renameat2(directory, aside, directory, name, RENAME_NOREPLACE);
     }
   }
 
@@ -443,12 +509,17 @@ public:
     // Made before the file is touched, so that running out of memory cannot
     // leave a file created or emptied.
     auto file = std::make_unique<PosixOutputFile>();
-    NamePlace place = place_of(path);
+    if (!file->place().take(path)) {
+      return OutputOpening{nullptr, failure_of(errno)};
+    }
     // Not emptied on opening: a file that another run is writing must be
     // left as it is.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::openat(file->place().directory(), file->place().name(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
       return OutputOpening{nullptr, failure_of(errno)};
+    }
+    if (posix::created_hook != nullptr) {
+      posix::created_hook();
     }
     struct stat status {};
     OpenFailure failure = OpenFailure::kNone;
@@ -468,7 +539,7 @@ public:
       ::close(fd);
       return OutputOpening{nullptr, failure};
     }
-    file->adopt(fd, id_of(status), S_ISREG(status.st_mode), std::move(place));
+    file->adopt(fd, id_of(status), S_ISREG(status.st_mode));
     return OutputOpening{std::move(file), OpenFailure::kNone};
   }
 

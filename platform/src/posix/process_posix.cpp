@@ -3,6 +3,8 @@
 
 #include "platform/cleanup.h"
 
+#include "ending_signals.h"
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -45,18 +47,16 @@ void prepare_process() {
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
 
-  // Each of the signals that end a run on request is held while another one
-  // is handled, so that the output is discarded once and completely. A
-  // signal that the run was started with ignored stays ignored.
+  // Each of the signals that would end a run is held while another one is
+  // handled, so that the output is discarded once and completely. A signal
+  // that the run was started with ignored stays ignored.
   struct sigaction ending {};
   ending.sa_handler = end_by_signal;
-  ::sigemptyset(&ending.sa_mask);
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
-    ::sigaddset(&ending.sa_mask, number);
-  }
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+  ending.sa_mask = posix::ending_signals();
+  for (int number = 1; number < NSIG; ++number) {
     struct sigaction before {};
-    if (::sigaction(number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+    if (::sigismember(&ending.sa_mask, number) == 1 && ::sigaction(number, nullptr, &before) == 0 &&
+        before.sa_handler != SIG_IGN) {
       ::sigaction(number, &ending, nullptr);
     }
   }

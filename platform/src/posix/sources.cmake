@@ -4,6 +4,7 @@ target_sources(platform PRIVATE
   src/posix/console_posix.cpp
   src/posix/decimal_posix.cpp
   src/posix/directory_name.cpp
+  src/posix/ending_signals.cpp
   src/posix/environment_posix.cpp
   src/posix/fd_stream.cpp
   src/posix/file_system_posix.cpp

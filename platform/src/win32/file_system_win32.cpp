@@ -1,11 +1,16 @@
-// Windows side of file_system.h: the file system through the wide Win32 file calls.
+// Windows side of file_system.h: the file system through the wide Win32 file calls, and
+// the native calls that open a directory relative to another one's handle.
 #include "platform/file_system.h"
 
 #include "directory_form.h"
 #include "handle_stream.h"
 #include "unicode.h"
 
+#include <winternl.h>
+
+#include <memory>
 #include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -173,13 +178,6 @@ std::optional<std::wstring> verbatim_form(const std::wstring& path) {
   return L"\\\\?\\" + full;
 }
 
-std::wstring child_path(const std::wstring& directory, const std::wstring& name) {
-  if (!directory.empty() && directory.back() != L'\\' && directory.back() != L'/' && directory.back() != L':') {
-    return directory + L'\\' + name;
-  }
-  return directory + name;
-}
-
 OpenFailure failure_of(DWORD error) {
   switch (error) {
   case ERROR_NOT_ENOUGH_MEMORY:
@@ -215,100 +213,181 @@ bool ends_search(DWORD error) {
          error == ERROR_ACCESS_DENIED;
 }
 
-// A directory searched with FindFirstFileW and FindNextFileW. The attribute
-// bits are the file system's own, which the old system's bits match one for
-// one (read-only, hidden, system, directory, archive).
+// The attribute bits are the file system's own, which the old system's bits
+// match one for one (read-only, hidden, system, directory, archive).
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE;
+
+// The serial number of the volume that `handle` is on, as a file's own
+// handle gives it. Windows reaches another volume only through a reparse
+// point, which no walk enters, but Wine shows the folders of its other drives
+// and the Linux side's other file systems as plain directories. Where the
+// volume cannot be asked (Wine, once a directory above has been renamed),
+// the directory is on its parent's, `parent`.
+DWORD volume_serial(HANDLE handle, DWORD parent) {
+  // With room for the volume's label, which follows the serial number.
+  std::uint64_t room[(sizeof(FILE_FS_VOLUME_INFORMATION) + 64 * sizeof(wchar_t)) / sizeof(std::uint64_t) + 1] = {};
+  IO_STATUS_BLOCK status_block{};
+  NTSTATUS status = ::NtQueryVolumeInformationFile(handle, &status_block, room, sizeof room, FileFsVolumeInformation);
+  if (status < 0) {
+    return parent;
+  }
+  return reinterpret_cast<const FILE_FS_VOLUME_INFORMATION*>(room)->VolumeSerialNumber;
+}
+
+// A directory searched through its own handle, which it holds from its
+// opening on: what is done to its path afterwards (a rename, another
+// directory or a link put in its place) cannot change which directory is
+// read, started over or entered. Its subdirectories are opened relative to
+// the handle, never by a path.
 class Win32Directory final : public Directory {
 public:
-  explicit Win32Directory(std::wstring path) : path_(std::move(path)) {}
-  ~Win32Directory() override { close_search(); }
-  Win32Directory(const Win32Directory&) = delete;
-  Win32Directory& operator=(const Win32Directory&) = delete;
+  // `serial`: the serial number of the directory's volume, which its files'
+  // ids hold.
+  Win32Directory(OwnedHandle handle, DWORD serial)
+      : handle_(std::move(handle)), serial_(serial), buffer_(std::make_unique<std::uint64_t[]>(kBufferWords)) {}
 
-  // The directory at `path`, or why it cannot be searched.
-  static DirectoryOpening open(std::wstring path) {
-    auto directory = std::make_unique<Win32Directory>(std::move(path));
-    DWORD error = directory->start();
-    if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) {
+  // The directory open at `handle`, or why it cannot be searched. The first
+  // entries are read at once, so that a directory that refuses to be listed
+  // is known at its opening, as one that cannot be opened is.
+  static DirectoryOpening adopt(OwnedHandle handle, DWORD serial) {
+    auto directory = std::make_unique<Win32Directory>(std::move(handle), serial);
+    DWORD error = directory->fill();
+    if (error != ERROR_SUCCESS && error != ERROR_NO_MORE_FILES && error != ERROR_FILE_NOT_FOUND) {
       return DirectoryOpening{nullptr, failure_of(error)};
     }
     return DirectoryOpening{std::move(directory), OpenFailure::kNone};
   }
 
   SearchStep next(std::uint8_t mask, FindEntry& entry) override {
+    given_ = nullptr;
     while (true) {
-      if (search_ == INVALID_HANDLE_VALUE) {
-        return failed_ ? SearchStep::kError : SearchStep::kEnd;
-      }
-      if (!pending_) {
-        if (::FindNextFileW(search_, &found_) == 0) {
-          failed_ = !ends_search(::GetLastError());
-          close_search();
-          continue;
+      if (offset_ == kDrained) {
+        if (state_ != State::kReading) {
+          return state_ == State::kFailed ? SearchStep::kError : SearchStep::kEnd;
         }
-      }
-      pending_ = false;
-      const wchar_t* name = found_.cFileName;
-      if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) {
+        fill();
         continue;
       }
-      if (classify(mask, entry)) {
+      const auto* found = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes() + offset_);
+      offset_ = found->NextEntryOffset == 0 ? kDrained : offset_ + found->NextEntryOffset;
+      std::wstring_view name = name_of(*found);
+      if (name == L"." || name == L"..") {
+        continue;
+      }
+      if (classify(*found, name, mask, entry)) {
+        given_ = found;
         return SearchStep::kFound;
       }
     }
   }
 
   void restart() override {
-    close_search();
-    start();
+    restart_ = true;
+    state_ = State::kReading;
+    offset_ = kDrained;
+    given_ = nullptr;
   }
 
+  // The file index is asked of the handle alone, not through
+  // GetFileInformationByHandle, which asks for the directory's name as well
+  // and fails where that name is out of date (under Wine, once a directory
+  // above it has been renamed). Both give the same number.
   FileId id() const override {
-    std::optional<BY_HANDLE_FILE_INFORMATION> info = information_of(path_);
-    return info ? id_of(*info) : FileId{};
+    IO_STATUS_BLOCK status_block{};
+    FILE_INTERNAL_INFORMATION internal{};
+    NTSTATUS status =
+        ::NtQueryInformationFile(handle_.get(), &status_block, &internal, sizeof internal, FileInternalInformation);
+    if (status < 0) {
+      return FileId{};
+    }
+    return FileId{serial_, static_cast<std::uint64_t>(internal.IndexNumber.QuadPart)};
   }
 
   DirectoryOpening open_subdirectory(const std::string& name) override {
-    std::wstring path = child_path(path_, widen(name));
-    // Links and junctions are never entered, so none can make a walk loop.
-    DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    std::wstring wide = widen(name);
+    // Links and junctions are never entered, so none can make a walk loop or
+    // lead out of the tree. The entry that the search just gave tells where
+    // an opened handle cannot (Wine shows a link to a directory as a reparse
+    // point in a search alone), and the opened handle tells for the
+    // directory actually opened, whatever has taken the name since.
+    if (given_ != nullptr && name_of(*given_) == wide && !plain_directory(given_->FileAttributes)) {
       return DirectoryOpening{nullptr, OpenFailure::kUnavailable};
     }
-    return open(std::move(path));
+    constexpr std::size_t kLongestName = 0xFFFF / sizeof(wchar_t);
+    if (wide.empty() || wide.size() > kLongestName) {
+      return DirectoryOpening{nullptr, OpenFailure::kUnavailable};
+    }
+    UNICODE_STRING object_name{};
+    object_name.Buffer = wide.data();
+    object_name.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+    object_name.MaximumLength = object_name.Length;
+    // Without OBJ_CASE_INSENSITIVE: the name is the one the search gave, so
+    // it opens that entry and not another that differs from it in case alone.
+    OBJECT_ATTRIBUTES object{};
+    object.Length = sizeof object;
+    object.RootDirectory = handle_.get();
+    object.ObjectName = &object_name;
+    IO_STATUS_BLOCK status_block{};
+    HANDLE opened = nullptr;
+    NTSTATUS status = ::NtOpenFile(&opened, FILE_LIST_DIRECTORY | SYNCHRONIZE, &object, &status_block,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT |
+                                       FILE_OPEN_FOR_BACKUP_INTENT);
+    if (status < 0) {
+      return DirectoryOpening{nullptr, failure_of(::RtlNtStatusToDosError(status))};
+    }
+    OwnedHandle handle(opened);
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (::GetFileInformationByHandleEx(handle.get(), FileAttributeTagInfo, &tag, sizeof tag) == 0) {
+      return DirectoryOpening{nullptr, failure_of(::GetLastError())};
+    }
+    if (!plain_directory(tag.FileAttributes)) {
+      return DirectoryOpening{nullptr, OpenFailure::kUnavailable};
+    }
+    DWORD serial = volume_serial(handle.get(), serial_);
+    return adopt(std::move(handle), serial);
   }
 
 private:
-  // Begins the search; the first entry waits in found_.
-  DWORD start() {
-    failed_ = false;
-    search_ = ::FindFirstFileW(child_path(path_, L"*").c_str(), &found_);
-    if (search_ == INVALID_HANDLE_VALUE) {
+  enum class State { kReading, kEnded, kFailed };
+
+  // Room for a few dozen entries of usual names a read, and for several of
+  // the longest name; a walk holds one for each level it is in.
+  static constexpr std::size_t kBufferBytes = 4096;
+  static constexpr std::size_t kBufferWords = kBufferBytes / sizeof(std::uint64_t);
+  static constexpr std::size_t kDrained = ~std::size_t{0};
+
+  static bool plain_directory(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  }
+
+  static std::wstring_view name_of(const FILE_ID_BOTH_DIR_INFO& found) {
+    return {static_cast<const wchar_t*>(found.FileName), found.FileNameLength / sizeof(wchar_t)};
+  }
+
+  const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(buffer_.get()); }
+
+  // Reads the next entries into the buffer, from the first one after a
+  // restart; the error that ended the search, if it ended.
+  DWORD fill() {
+    FILE_INFO_BY_HANDLE_CLASS kind = restart_ ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo;
+    if (::GetFileInformationByHandleEx(handle_.get(), kind, buffer_.get(), kBufferBytes) == 0) {
       DWORD error = ::GetLastError();
-      failed_ = error != ERROR_FILE_NOT_FOUND;
+      state_ = ends_search(error) ? State::kEnded : State::kFailed;
       return error;
     }
-    pending_ = true;
+    restart_ = false;
+    offset_ = 0;
     return ERROR_SUCCESS;
   }
 
-  void close_search() {
-    if (search_ != INVALID_HANDLE_VALUE) {
-      ::FindClose(search_);
-      search_ = INVALID_HANDLE_VALUE;
-    }
-    pending_ = false;
-  }
-
-  bool classify(std::uint8_t mask, FindEntry& entry) const {
-    auto attributes = static_cast<std::uint8_t>(
-        found_.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                   FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE));
+  bool classify(const FILE_ID_BOTH_DIR_INFO& found, std::wstring_view name, std::uint8_t mask, FindEntry& entry) const {
+    auto attributes = static_cast<std::uint8_t>(found.FileAttributes & kKeptAttributes);
     if (!attributes_match(attributes, mask)) {
       return false;
     }
-    entry.name = narrow(found_.cFileName);
+    entry.name = narrow(name);
     entry.attributes = attributes;
     if ((attributes & kAttrDirectory) != 0 || mask != kAttrAll) {
       entry.size = 0;
@@ -317,21 +396,24 @@ private:
       entry.id = FileId{};
       return true;
     }
-    LocalStamp stamp = local_stamp(found_.ftLastWriteTime);
-    entry.size = (static_cast<std::uint64_t>(found_.nFileSizeHigh) << 32) | found_.nFileSizeLow;
+    FILETIME written{static_cast<DWORD>(found.LastWriteTime.LowPart), static_cast<DWORD>(found.LastWriteTime.HighPart)};
+    LocalStamp stamp = local_stamp(written);
+    entry.size = static_cast<std::uint64_t>(found.EndOfFile.QuadPart);
     entry.date = stamp.date;
     entry.time = stamp.time;
-    // The search gives no file index; the file itself does.
-    std::optional<BY_HANDLE_FILE_INFORMATION> info = information_of(child_path(path_, found_.cFileName));
-    entry.id = info ? id_of(*info) : FileId{};
+    // The entry's file id is the file index that the file's own handle
+    // gives, so no file is opened to be known.
+    entry.id = FileId{serial_, static_cast<std::uint64_t>(found.FileId.QuadPart)};
     return true;
   }
 
-  std::wstring path_;
-  HANDLE search_ = INVALID_HANDLE_VALUE;
-  WIN32_FIND_DATAW found_{};
-  bool pending_ = false; // found_ holds an entry not handed out yet
-  bool failed_ = false;
+  OwnedHandle handle_;
+  DWORD serial_;
+  std::unique_ptr<std::uint64_t[]> buffer_;      // in 64-bit words, so that every entry's fields are aligned
+  std::size_t offset_ = kDrained;                // of the next entry in the buffer
+  const FILE_ID_BOTH_DIR_INFO* given_ = nullptr; // the entry next() gave last, while the buffer holds it
+  State state_ = State::kReading;
+  bool restart_ = false; // the next read starts from the first entry
 };
 
 // Opens a regular file for this run alone: it is locked, not waiting, before
@@ -427,22 +509,28 @@ public:
     return {'\\', true, {kPath, kNoLimit, kNoLimit, kNoLimit, kPath}};
   }
 
-  // Every directory and file below this one is then reached by the `\\?\`
-  // form of its full path, each name as the file system holds it.
+  // The directory is opened by the `\\?\` form of its full path and every
+  // one below it relative to its parent's handle, each name as the file
+  // system holds it. A link or junction given as the directory is followed.
   DirectoryOpening open_directory(const std::string& path) override {
     std::optional<std::wstring> verbatim = verbatim_form(widen(path));
     if (!verbatim) {
       return DirectoryOpening{nullptr, failure_of(::GetLastError())};
     }
-    std::wstring wide = std::move(*verbatim);
-    DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    OwnedHandle handle(::CreateFileW(verbatim->c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.valid()) {
       return DirectoryOpening{nullptr, failure_of(::GetLastError())};
     }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(handle.get(), &info) == 0) {
+      return DirectoryOpening{nullptr, failure_of(::GetLastError())};
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       return DirectoryOpening{nullptr, OpenFailure::kUnavailable};
     }
-    return Win32Directory::open(std::move(wide));
+    return Win32Directory::adopt(std::move(handle), info.dwVolumeSerialNumber);
   }
 };
 

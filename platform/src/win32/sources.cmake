@@ -12,3 +12,6 @@ target_sources(platform PRIVATE
   src/win32/screen_win32.cpp
   src/win32/unicode.cpp
 )
+# A subdirectory is opened relative to its parent's handle, which only the
+# native calls offer.
+target_link_libraries(platform PRIVATE ntdll)
