@@ -56,6 +56,10 @@ public:
     at_ += size;
   }
   void end_line() { at_ = put_converted('\n', at_); }
+  // One byte as it is, a LF without a CR before it: for a line break that
+  // is data inside a field, not the end of a line; the one way a bare LF
+  // goes into a room.
+  void put_unconverted(char c) { *at_++ = c; }
 
   const char* start() const { return start_; }
   const char* position() const { return at_; }
@@ -177,6 +181,9 @@ public:
   }
 
   void write(std::string_view text);
+
+  // The bytes the buffer holds: a reserve of more needs a spare.
+  std::size_t capacity() const { return capacity_; }
 
   // Room for `size` bytes straight in the buffer, or in `spare` when the
   // whole buffer is smaller; `spare` must hold `size` bytes then. The bytes
