@@ -35,24 +35,36 @@ OpenFailure failure_of(std::uint16_t error) {
 // handler finds them without allocating: the handle and the place (for the
 // delete, and to tell the file apart from the entries of a directory
 // search). The place is absolute, since a break may come while a
-// resolution has made another directory current.
+// resolution has made another directory current. A file has no number of
+// its own here, so an output's id is the number of its opening, and an
+// entry of a search is given it only where the entry's directory and name
+// are the output's place, byte for byte; every other entry has none.
 struct OpenOutput {
   bool taken = false; // by an output file object, open or not
   bool open = false;
+  bool device = false;
   std::uint16_t handle = 0;
   FileId id;
-  std::array<char, 96> place{}; // absolute directory form and stored name
+  std::array<char, 96> place{}; // absolute directory form and stored name; empty when unknown
+  std::size_t name_at = 0;      // where the stored name begins in `place`
+  std::size_t place_length = 0;
 };
 constexpr std::size_t kOutputSlots = 2;
 std::array<OpenOutput, kOutputSlots> open_outputs;
+std::uint64_t outputs_opened = 0;
 
-OpenOutput* output_with(const FileId& id) {
-  for (OpenOutput& output : open_outputs) {
-    if (output.open && output.id == id) {
-      return &output;
+// The id of the open output that lies in `directory` (its absolute form,
+// ending in a backslash) under `name`, or none.
+FileId output_at(std::string_view directory, std::string_view name) {
+  for (const OpenOutput& output : open_outputs) {
+    if (output.open && output.place_length != 0 && output.place_length - output.name_at == name.size() &&
+        output.name_at == directory.size() &&
+        std::memcmp(output.place.data() + output.name_at, name.data(), name.size()) == 0 &&
+        std::memcmp(output.place.data(), directory.data(), directory.size()) == 0) {
+      return output.id;
     }
   }
-  return nullptr;
+  return FileId{};
 }
 
 bool copy_text(std::string_view text, char* destination, std::size_t room) {
@@ -118,7 +130,7 @@ public:
       return;
     }
     discarded_ = true;
-    if (dos::is_device_id(slot_.id)) {
+    if (slot_.device) {
       return;
     }
     // A file whose close failed is deleted by its place all the same.
@@ -180,7 +192,7 @@ public:
         continue;
       }
       dos::read_found_entry(record_, entry);
-      entry.id = id_of(entry.name);
+      entry.id = may_hold_output() ? output_at(path_, entry.name) : FileId{};
       return SearchStep::kFound;
     }
   }
@@ -205,10 +217,23 @@ private:
   // Gives 0, or the error of a directory that cannot be searched.
   std::uint16_t start() {
     ended_ = failed_ = pending_ = false;
-    std::string pattern = path_;
-    pattern += "*.*";
+    // A walk starts two searches a directory, and a string grown past its
+    // own room costs more here than the search: the pattern is put together
+    // on the stack unless the path is longer than the system takes.
+    constexpr std::string_view kAll = "*.*";
+    std::array<char, 128> pattern; // NOLINT(cppcoreguidelines-pro-type-member-init): filled before use
+    std::string long_pattern;
+    const char* text = pattern.data();
+    if (path_.size() + kAll.size() < pattern.size()) {
+      std::memcpy(pattern.data(), path_.data(), path_.size());
+      std::memcpy(pattern.data() + path_.size(), kAll.data(), kAll.size());
+      pattern[path_.size() + kAll.size()] = '\0';
+    } else {
+      long_pattern = path_ + std::string(kAll);
+      text = long_pattern.c_str();
+    }
     std::uint16_t error = 0;
-    if (dos::find_first(pattern.c_str(), kAttrHidden | kAttrSystem | kAttrDirectory, record_, error)) {
+    if (dos::find_first(text, kAttrHidden | kAttrSystem | kAttrDirectory, record_, error)) {
       pending_ = true;
       return 0;
     }
@@ -221,19 +246,24 @@ private:
     failed_ = error != dos::kNoMoreFiles && error != dos::kFileNotFound;
   }
 
-  // The place's id, made unlike an open output's id when only their hashes agree.
-  FileId id_of(std::string_view name) const {
-    FileId id = dos::place_id(path_, name);
-    if (const OpenOutput* output = output_with(id)) {
-      std::string_view place(output->place.data());
-      if (!(place.starts_with(path_) && place.substr(path_.size()) == name)) {
-        id.inode ^= 1;
+  // Whether an open output lies in this directory, worked out again only
+  // when an output has been opened since: the entries of any other
+  // directory are none of them.
+  bool may_hold_output() {
+    if (outputs_checked_ != outputs_opened) {
+      outputs_checked_ = outputs_opened;
+      holds_output_ = false;
+      for (const OpenOutput& output : open_outputs) {
+        holds_output_ = holds_output_ || (output.place_length != 0 && output.name_at == path_.size() &&
+                                          std::memcmp(output.place.data(), path_.data(), path_.size()) == 0);
       }
     }
-    return id;
+    return holds_output_;
   }
 
   std::string path_;
+  std::uint64_t outputs_checked_ = 0; // outputs_opened when holds_output_ was worked out
+  bool holds_output_ = false;
   dos::FindRecord record_{};
   bool pending_ = false; // the record holds an entry not handed out yet
   bool ended_ = false;
@@ -283,15 +313,14 @@ public:
     }
     slot->handle = *handle;
     slot->place[0] = '\0'; // a file whose place cannot be told is emptied, never deleted
-    if (dos::is_device(*handle)) {
-      slot->id = dos::device_id(*handle);
-    } else if (place && copy_text(*place, slot->place.data(), slot->place.size())) {
-      std::size_t name_begin = place->rfind('\\') + 1;
-      slot->id = dos::place_id(std::string_view(*place).substr(0, name_begin), place->substr(name_begin));
-    } else {
-      // A file whose place cannot be told: an id that no entry of a search has.
-      slot->id = dos::device_id(*handle);
-      slot->id.device = ~slot->id.device;
+    slot->id = FileId{0, ++outputs_opened};
+    slot->device = dos::is_device(*handle);
+    slot->place_length = 0;
+    slot->name_at = 0;
+    // A device, or a file whose place cannot be told, is no entry of any search.
+    if (!slot->device && place && copy_text(*place, slot->place.data(), slot->place.size())) {
+      slot->place_length = place->size();
+      slot->name_at = place->rfind('\\') + 1;
     }
     slot->open = true;
     return OutputOpening{std::move(file), OpenFailure::kNone};

@@ -50,7 +50,7 @@ namespace platform {
 // DOS has no signals: Ctrl-C is taken only while the program calls DOS, and
 // the handler above discards before it lets the program end.
 EndingSignalsHeld::EndingSignalsHeld() noexcept : before_{} {}
-EndingSignalsHeld::~EndingSignalsHeld() = default;
+EndingSignalsHeld::~EndingSignalsHeld() { static_cast<void>(before_); }
 
 // The vectors (25h) point at the handlers above, in the code segment.
 void prepare_process() {

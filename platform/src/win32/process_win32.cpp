@@ -38,7 +38,7 @@ BOOL WINAPI end_by_console_event(DWORD event) {
 // No signal ends a run on Windows; a console event is handled on a thread
 // of its own, which holds the program still before it discards.
 EndingSignalsHeld::EndingSignalsHeld() noexcept : before_{} {}
-EndingSignalsHeld::~EndingSignalsHeld() = default;
+EndingSignalsHeld::~EndingSignalsHeld() { static_cast<void>(before_); }
 
 // A write past a limit fails on Windows as any write that fails does, and no
 // signal ends a run; the console's events do.
