@@ -36,7 +36,7 @@ protected:
     setup.directory = root_.string();
     setup.output_path = output;
     setup.append_output = append;
-    return platform_testing::run_child(setup);
+    return platform_testing::run_program(setup);
   }
 
   fs::path root_;

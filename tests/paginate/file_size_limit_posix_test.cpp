@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(FileSizeLimit, PagesPastTheLimitAreAWriteFailure) {
-  ChildOutcome free_run = platform_testing::run_child(setup_);
+  ChildOutcome free_run = platform_testing::run_program(setup_);
   ASSERT_EQ(free_run.exit_code, 0) << free_run.err;
   const std::string pages = platform_testing::read_file(setup_.output_path);
   ASSERT_GT(pages.size(), 2 * platform::bulk_output_buffer_size()) << "the pages outgrow the output buffer twice";

@@ -5,6 +5,7 @@
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
 #include "platform_testing/dated_file_win32.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -88,11 +89,11 @@ TEST_F(Headers, WorkedExamplesOnRealDrives) {
   for (const auto& c : cases) {
     ASSERT_TRUE(platform_testing::write_dated_file(c.file, "text\n", c.date)) << c.file;
     platform_testing::ChildSetup setup;
-    setup.program = std::getenv("PAGINATE");
+    setup.program = platform_testing::program_setting("PAGINATE");
     setup.arguments = c.arguments;
     setup.environment = {"TZ=UTC", "=D:=D:\\WORK"};
     setup.directory = here_.string();
-    platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+    platform_testing::ChildOutcome outcome = platform_testing::run_program(setup);
     EXPECT_EQ(outcome.exit_code, 0) << c.what << outcome.failure;
     EXPECT_EQ(outcome.err, "") << c.what;
     EXPECT_EQ(platform_testing::byte_difference(outcome.out.substr(0, c.expected_header.size()), c.expected_header), "")

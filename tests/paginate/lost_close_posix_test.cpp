@@ -31,7 +31,7 @@ TEST_F(LostClose, AFailedCloseOfStandardOutputIsAWriteError) {
   setup.program = binary_;
   setup.arguments = {"9", PAGINATE_FIXTURES "/listing.sc"};
   setup.output_path = (folder() / "mnt" / "sink" / "lost.txt").string();
-  platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+  platform_testing::ChildOutcome outcome = platform_testing::run_program(setup);
   EXPECT_EQ(outcome.exit_code, 1) << outcome.failure;
   EXPECT_EQ(outcome.err, "ERROR! Cannot write output!\r\n");
 }

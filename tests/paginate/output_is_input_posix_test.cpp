@@ -44,7 +44,7 @@ TEST_F(OutputIsInput, StandardOutputAppendedToTheInputFileIsRefused) {
     setup.arguments = {"1", (base / c.input).string()};
     setup.output_path = (base / c.output).string();
     setup.append_output = true;
-    platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+    platform_testing::ChildOutcome outcome = platform_testing::run_program(setup);
     EXPECT_EQ(outcome.exit_code, 1) << c.what << outcome.failure;
     EXPECT_EQ(outcome.err, "ERROR! Output file is the input file!\r\n") << c.what;
     EXPECT_EQ(platform_testing::read_file((base / "f.sc").string()), text) << c.what;
@@ -57,7 +57,7 @@ TEST_F(OutputIsInput, StandardOutputAppendedToTheInputFileIsRefused) {
   setup.arguments = {"1", (base / "f.sc").string()};
   setup.output_path = (base / "other.txt").string();
   setup.append_output = true;
-  platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+  platform_testing::ChildOutcome outcome = platform_testing::run_program(setup);
   EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
   std::string appended = platform_testing::read_file((base / "other.txt").string());
   EXPECT_EQ(appended.substr(0, 5), "kept\n");

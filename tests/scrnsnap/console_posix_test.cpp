@@ -1,9 +1,10 @@
 // The program on the machine's own virtual console 1. Each test saves what
 // the console holds, puts its own screen there, and writes the saved screen
 // back afterwards. Where the console cannot be reached the tests skip.
-#include "run_program.h"
+#include "screens.h"
 
 #include "platform_testing/bytes.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,20 @@
 
 namespace {
 
-using namespace scrnsnap_testing;
 using platform_testing::byte_difference;
+using platform_testing::ChildOutcome;
+using platform_testing::ChildSetup;
+using platform_testing::read_file;
+using scrnsnap_testing::every_option;
+using scrnsnap_testing::fixture;
+using scrnsnap_testing::row;
+
+// A run of the program under test, which reads no screen unless told.
+ChildSetup program_run() {
+  ChildSetup setup;
+  setup.program = platform_testing::program_setting("SCRNSNAP");
+  return setup;
+}
 
 constexpr const char* kScreen = "/dev/vcsa1";
 constexpr const char* kTerminal = "/dev/tty1";
@@ -142,10 +155,10 @@ protected:
 TEST_F(RealConsole, KnownScreenThroughTheDevice) {
   put_ruler();
   std::string before = contents();
-  Launch launch;
-  launch.arguments = every_option();
-  launch.environment["SCRNSNAP_SCREEN"] = kScreen;
-  Outcome outcome = run_program(setting("SCRNSNAP"), launch);
+  ChildSetup setup = program_run();
+  setup.arguments = every_option();
+  setup.environment.push_back(std::string("SCRNSNAP_SCREEN=") + kScreen);
+  ChildOutcome outcome = platform_testing::run_program(setup);
   EXPECT_EQ(byte_difference(outcome.out, read_file(fixture("ruler80-all.out"))), "");
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.exit_code, 0);
@@ -157,14 +170,14 @@ TEST_F(RealConsole, KnownScreenThroughTheDevice) {
 TEST_F(RealConsole, ControllingTerminalChoosesItsScreen) {
   put_ruler();
   for (const char* setting_value : {static_cast<const char*>(nullptr), ""}) {
-    Launch launch;
-    launch.arguments = every_option();
-    launch.controlling_terminal = kTerminal;
+    ChildSetup setup = program_run();
+    setup.arguments = every_option();
+    setup.controlling_terminal = kTerminal;
     if (setting_value != nullptr) {
-      launch.environment["SCRNSNAP_SCREEN"] = setting_value;
+      setup.environment.push_back(std::string("SCRNSNAP_SCREEN=") + setting_value);
     }
-    Outcome outcome = run_program(setting("SCRNSNAP"), launch);
-    if (outcome.exit_code == kNoTerminal) {
+    ChildOutcome outcome = platform_testing::run_program(setup);
+    if (outcome.exit_code == platform_testing::kNoTerminal) {
       GTEST_SKIP() << "console 1 is the controlling terminal of another session";
     }
     EXPECT_EQ(byte_difference(outcome.out, read_file(fixture("ruler80-all.out"))), "");
@@ -179,10 +192,10 @@ TEST_F(RealConsole, WithoutTerminalTheConsoleOnDisplay) {
     GTEST_SKIP() << "console 1 is not the console on display";
   }
   put_ruler();
-  Launch launch;
-  launch.arguments = every_option();
-  launch.new_session = true;
-  Outcome outcome = run_program(setting("SCRNSNAP"), launch);
+  ChildSetup setup = program_run();
+  setup.arguments = every_option();
+  setup.new_session = true;
+  ChildOutcome outcome = platform_testing::run_program(setup);
   EXPECT_EQ(byte_difference(outcome.out, read_file(fixture("ruler80-all.out"))), "");
   EXPECT_EQ(outcome.exit_code, 0);
 }
@@ -214,10 +227,10 @@ TEST_F(RealConsole, ConsoleDriverDrawsTextAndLine) {
                  << ", not as 0xC4 of the PC character set";
   }
 
-  Launch launch;
-  launch.arguments = {"0", "1", "23"};
-  launch.environment["SCRNSNAP_SCREEN"] = kScreen;
-  Outcome outcome = run_program(setting("SCRNSNAP"), launch);
+  ChildSetup setup = program_run();
+  setup.arguments = {"0", "1", "23"};
+  setup.environment.push_back(std::string("SCRNSNAP_SCREEN=") + kScreen);
+  ChildOutcome outcome = platform_testing::run_program(setup);
   std::string expected = "\r\nMain type of graph\r\n" + row("Type: Stacked Bar", 37) +
                          "\r\nSeries Override Graph types\r\n" + row(std::string(37, '-'), 37) +
                          row("  Series 1 Bar", 37) + row("", 37) + row("", 37) + row("", 37) + row("", 37) +
@@ -232,10 +245,10 @@ TEST_F(RealConsole, GraphicsModeReadsAsSpaces) {
   put_ruler();
   ASSERT_EQ(::ioctl(terminal_, KDSETMODE, KD_GRAPHICS), 0) << std::strerror(errno);
   graphics_ = true;
-  Launch launch;
-  launch.arguments = {"0", "23"};
-  launch.environment["SCRNSNAP_SCREEN"] = kScreen;
-  Outcome outcome = run_program(setting("SCRNSNAP"), launch);
+  ChildSetup setup = program_run();
+  setup.arguments = {"0", "23"};
+  setup.environment.push_back(std::string("SCRNSNAP_SCREEN=") + kScreen);
+  ChildOutcome outcome = platform_testing::run_program(setup);
   EXPECT_EQ(
       byte_difference(outcome.out, "\r\nMain type of graph\r\n" + row("", 37) + "     Print device: " + row("", 56)),
       "");
@@ -256,10 +269,10 @@ TEST_F(RealConsole, ConsolesPastTheHeaderCounts) {
     put_ruler();
     std::string before = contents();
     ASSERT_EQ(static_cast<unsigned char>(before[1]), 255) << "the header shows the width as 255";
-    Launch launch;
-    launch.arguments = every_option();
-    launch.environment["SCRNSNAP_SCREEN"] = kScreen;
-    Outcome outcome = run_program(setting("SCRNSNAP"), launch);
+    ChildSetup setup = program_run();
+    setup.arguments = every_option();
+    setup.environment.push_back(std::string("SCRNSNAP_SCREEN=") + kScreen);
+    ChildOutcome outcome = platform_testing::run_program(setup);
     EXPECT_EQ(platform_testing::byte_difference(outcome.out, every_block), "");
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.exit_code, 0);
@@ -271,10 +284,10 @@ TEST(ConsoleDevices, CharactersWithoutAttributesAreRefused) {
   if (::access("/dev/vcs1", R_OK) != 0) {
     GTEST_SKIP() << "/dev/vcs1 is not accessible here: " << std::strerror(errno);
   }
-  Launch launch;
-  launch.arguments = {"0"};
-  launch.environment["SCRNSNAP_SCREEN"] = "/dev/vcs1";
-  Outcome outcome = run_program(setting("SCRNSNAP"), launch);
+  ChildSetup setup = program_run();
+  setup.arguments = {"0"};
+  setup.environment.push_back(std::string("SCRNSNAP_SCREEN=") + "/dev/vcs1");
+  ChildOutcome outcome = platform_testing::run_program(setup);
   EXPECT_EQ(outcome.err,
             "ERROR! Cannot read the screen /dev/vcs1: not a console memory device with attributes (/dev/vcsaN)\r\n");
   EXPECT_EQ(outcome.out, "");

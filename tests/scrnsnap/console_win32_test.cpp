@@ -7,6 +7,7 @@
 // test then compares the file byte for byte.
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -91,11 +92,6 @@ std::string self_path() {
   return fs::path(std::wstring(path, length)).string();
 }
 
-std::string scrnsnap_path() {
-  const char* path = std::getenv("SCRNSNAP");
-  return path == nullptr ? std::string() : std::string(path);
-}
-
 // The copy's side: lays out its console, paints, and runs scrnsnap on it.
 int paint_and_capture(const ConsoleCase& c, const std::string& scrnsnap, const std::string& output) {
   HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -134,11 +130,11 @@ class WindowsConsole : public ::testing::TestWithParam<ConsoleCase> {};
 
 TEST_P(WindowsConsole, CapturesWhatWasPainted) {
   const ConsoleCase& c = GetParam();
-  ASSERT_FALSE(scrnsnap_path().empty()) << "SCRNSNAP names no program";
+  ASSERT_FALSE(platform_testing::program_setting("SCRNSNAP").empty()) << "SCRNSNAP names no program";
   fs::path output = fs::temp_directory_path() / (std::string("console_capture_") + c.id + ".out");
   ChildSetup setup;
   setup.program = self_path();
-  setup.arguments = {"--paint-and-capture", c.id, scrnsnap_path(), output.string()};
+  setup.arguments = {"--paint-and-capture", c.id, platform_testing::program_setting("SCRNSNAP"), output.string()};
   setup.own_console = true;
   // Among many programs started at once Wine now and then gives the copy no
   // console; that start, which has not run scrnsnap yet, is made again.
@@ -157,10 +153,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowsConsole, ::testing::ValuesIn(cases()),
 
 TEST(WindowsConsoleMissing, GivesTheErrorLineAndExitCode1) {
   ChildSetup setup;
-  setup.program = scrnsnap_path();
+  setup.program = platform_testing::program_setting("SCRNSNAP");
   setup.arguments = {"0"};
   setup.no_console = true;
-  ChildOutcome result = platform_testing::run_child(setup);
+  ChildOutcome result = platform_testing::run_program(setup);
   EXPECT_EQ(result.exit_code, 1) << result.failure;
   EXPECT_EQ(result.out, "");
   const std::string start = "ERROR! Cannot read the screen CONOUT$: ";

@@ -1,7 +1,7 @@
 // The built program writing its blocks into a file under a file size limit:
 // blocks that reach the limit are a write failure in the program's own words,
 // never a run ended by a signal; blocks that fit are written whole.
-#include "run_program.h"
+#include "screens.h"
 
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(FileSizeLimit, BlocksPastTheLimitAreAWriteFailure) {
-  ChildOutcome free_run = platform_testing::run_child(setup_);
+  ChildOutcome free_run = platform_testing::run_program(setup_);
   ASSERT_EQ(free_run.exit_code, 0) << free_run.err;
   const std::string blocks = platform_testing::read_file(setup_.output_path);
   ASSERT_GT(blocks.size(), 64u * 1024u) << "the blocks outgrow the output buffer";

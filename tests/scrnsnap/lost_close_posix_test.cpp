@@ -4,7 +4,7 @@
 // FUSE module or the right to mount is missing.
 #include "platform_testing/fuse_mount.h"
 #include "platform_testing/program_test.h"
-#include "run_program.h"
+#include "screens.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using scrnsnap_testing::fixture;
 
 class LostClose : public platform_testing::ProgramTest {
 protected:
@@ -28,11 +27,12 @@ TEST_F(LostClose, AFailedCloseOfStandardOutputIsAWriteError) {
   if (std::string why_not = fuse.mount(FAILING_FS_SCRIPT, folder() / "mnt"); !why_not.empty()) {
     GTEST_SKIP() << why_not;
   }
-  scrnsnap_testing::Launch launch;
-  launch.arguments = {"22"};
-  launch.environment["SCRNSNAP_SCREEN"] = fixture("graph.img");
-  launch.output_path = (folder() / "mnt" / "sink" / "lost.txt").string();
-  scrnsnap_testing::Outcome outcome = scrnsnap_testing::run_program(binary_, launch);
+  platform_testing::ChildSetup setup;
+  setup.program = binary_;
+  setup.arguments = {"22"};
+  setup.environment.push_back("SCRNSNAP_SCREEN=" + scrnsnap_testing::fixture("graph.img"));
+  setup.output_path = (folder() / "mnt" / "sink" / "lost.txt").string();
+  platform_testing::ChildOutcome outcome = platform_testing::run_program(setup);
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.err, "ERROR! Cannot write output!\r\n");
 }

@@ -2,7 +2,7 @@
 // attributes or a saved image, reached by any name. Everything else, above
 // all a terminal that would wait for a line, is refused at once, before it is
 // read, in one line; every run here must end within a few seconds.
-#include "run_program.h"
+#include "screens.h"
 
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
@@ -43,7 +43,7 @@ protected:
     setup.environment.push_back("SCRNSNAP_SCREEN=" + screen);
     setup.output_path = output_path();
     setup.time_limit_seconds = kSeconds;
-    return platform_testing::run_child(setup);
+    return platform_testing::run_program(setup);
   }
   std::string output_path() const { return (directory_ / "out.txt").string(); }
 
@@ -109,7 +109,7 @@ TEST_F(ScreenKind, ASavedScreenIsReadThroughALink) {
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(
       platform_testing::byte_difference(platform_testing::read_file(output_path()),
-                                        scrnsnap_testing::read_file(scrnsnap_testing::fixture("ruler80-all.out"))),
+                                        platform_testing::read_file(scrnsnap_testing::fixture("ruler80-all.out"))),
       "");
 }
 

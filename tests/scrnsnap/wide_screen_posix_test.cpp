@@ -1,7 +1,7 @@
 // The program on saved screens of more than 255 rows or columns, whose header
 // shows such a count as 255: the image's length tells the count, so the
 // regions are found where the true row length puts them.
-#include "run_program.h"
+#include "screens.h"
 
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(WideScreen, SavedScreensPastTheHeaderCounts) {
-  const std::string every_block = scrnsnap_testing::read_file(scrnsnap_testing::fixture("ruler80-all.out"));
+  const std::string every_block = platform_testing::read_file(scrnsnap_testing::fixture("ruler80-all.out"));
   ASSERT_FALSE(every_block.empty());
   struct Case {
     const char* shows;
@@ -75,7 +75,7 @@ TEST_F(WideScreen, SavedScreensPastTheHeaderCounts) {
     setup.arguments = scrnsnap_testing::every_option();
     setup.environment.push_back("SCRNSNAP_SCREEN=" + screen.string());
     setup.output_path = (directory_ / "out.txt").string();
-    ChildOutcome outcome = platform_testing::run_child(setup);
+    ChildOutcome outcome = platform_testing::run_program(setup);
     std::string out = platform_testing::read_file(setup.output_path);
     if (c.reason.empty()) {
       EXPECT_EQ(platform_testing::byte_difference(out, every_block), "");

@@ -7,6 +7,7 @@
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
 #include "platform_testing/dated_file_win32.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -96,10 +97,10 @@ TEST_F(Attributes, HiddenAndSystemFilesListedTheirDirectoriesNotEnteredTheOutput
   };
   for (const Case& c : cases) {
     platform_testing::ChildSetup setup;
-    setup.program = std::getenv("TREELIST");
+    setup.program = platform_testing::program_setting("TREELIST");
     setup.arguments = {"1", c.output_name, "ROOT"};
     setup.directory = root_.string();
-    platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+    platform_testing::ChildOutcome outcome = platform_testing::run_program(setup);
     EXPECT_EQ(outcome.exit_code, 0) << c.what << outcome.failure;
     EXPECT_EQ(outcome.err, "") << c.what;
     EXPECT_EQ(platform_testing::byte_difference(platform_testing::read_file(output.string()), listing), "")
@@ -119,11 +120,11 @@ TEST_F(Attributes, AnOutputFileThatAnotherRunHoldsIsLeftAsItWas) {
   ASSERT_NE(::LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole), 0);
 
   platform_testing::ChildSetup setup;
-  setup.program = std::getenv("TREELIST");
+  setup.program = platform_testing::program_setting("TREELIST");
   setup.arguments = {"0", "held.csv", "ROOT"};
   setup.directory = root_.string();
   setup.time_limit_seconds = 10;
-  platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+  platform_testing::ChildOutcome outcome = platform_testing::run_program(setup);
   ::UnlockFileEx(held, 0, MAXDWORD, MAXDWORD, &whole);
   ::CloseHandle(held);
   EXPECT_FALSE(outcome.timed_out) << "the run waited for the lock";

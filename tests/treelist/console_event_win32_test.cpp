@@ -1,6 +1,7 @@
 // Ctrl-Break during a walk on Windows: the output is discarded and the run
 // ends as the console ends it, with STATUS_CONTROL_C_EXIT.
 #include "platform_testing/child_process.h"
+#include "platform_testing/program_test.h"
 #include "platform_testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ConsoleEvent, CtrlBreakDuringTheWalkDiscardsTheOutputAndEndsTheRunAsTheConsoleDoes) {
-  const char* binary = std::getenv("TREELIST");
-  ASSERT_NE(binary, nullptr) << "TREELIST must name the built program";
+  const std::string binary = platform_testing::program_setting("TREELIST");
+  ASSERT_FALSE(binary.empty()) << "TREELIST must name the built program";
   const platform_testing::TemporaryFolder folder("treelist_console_event_");
   // A listing that fills the output's buffer several times over, so that the
   // event can come while part of it is written.
@@ -58,7 +59,7 @@ TEST(ConsoleEvent, CtrlBreakDuringTheWalkDiscardsTheOutputAndEndsTheRunAsTheCons
       std::this_thread::yield();
     }
   };
-  platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+  platform_testing::ChildOutcome outcome = platform_testing::run_program(setup);
   ASSERT_GT(partial, 0U) << "no record was written while the run went on";
   if (!sent) {
     GTEST_SKIP() << "this console cannot send Ctrl-Break to a process group (error " << refusal

@@ -45,7 +45,7 @@ TEST_F(Devices, TheNullDeviceAsOutputIsWrittenAway) {
     setup.program = binary_;
     setup.arguments = {c.mode, c.outfile, c.search_path};
     setup.directory = root.string();
-    platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+    platform_testing::ChildOutcome outcome = platform_testing::run_program(setup);
     EXPECT_EQ(outcome.exit_code, c.code) << c.what << outcome.failure;
     EXPECT_EQ(outcome.err, c.err) << c.what;
   }

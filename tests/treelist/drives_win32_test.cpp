@@ -10,6 +10,7 @@
 #include "platform_testing/child_process.h"
 #include "platform_testing/dated_file_win32.h"
 #include "platform_testing/memory_stream.h"
+#include "platform_testing/program_test.h"
 #include "usage_texts.h"
 
 #include <gtest/gtest.h>
@@ -88,11 +89,11 @@ protected:
   void check(const DriveCase& c) {
     // As the built program: T:'s current directory comes in its environment.
     platform_testing::ChildSetup setup;
-    setup.program = std::getenv("TREELIST");
+    setup.program = platform_testing::program_setting("TREELIST");
     setup.arguments = c.arguments;
     setup.environment = {"TZ=UTC", "=T:=T:\\WORK"};
     setup.directory = here_.string();
-    platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+    platform_testing::ChildOutcome outcome = platform_testing::run_program(setup);
     EXPECT_EQ(outcome.exit_code, c.exit_code) << c.id << ": " << c.what << outcome.failure;
     EXPECT_EQ(platform_testing::byte_difference(outcome.err, c.expected_err), "") << c.id;
     check_listing(c);

@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(FileSizeLimit, AListingPastTheLimitIsAWriteFailureAndLeavesNothing) {
-  ChildOutcome free_run = platform_testing::run_child(setup_);
+  ChildOutcome free_run = platform_testing::run_program(setup_);
   ASSERT_EQ(free_run.exit_code, 0) << free_run.err;
   const std::string listing = platform_testing::read_file(listing_);
   ASSERT_GT(listing.size(), 64u * 1024u) << "the listing outgrows the output buffer";

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform_testing::ChildSetup;
-using platform_testing::run_child;
+using platform_testing::run_program;
 
 // A child that takes a lock on `path` with `lock` and holds it until the
 // pipe it waits on is closed.
@@ -86,7 +86,7 @@ protected:
     ChildSetup setup;
     setup.program = binary_;
     setup.arguments = {"0", outfile, folder().string()};
-    return run_child(setup);
+    return run_program(setup);
   }
 };
 

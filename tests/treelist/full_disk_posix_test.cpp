@@ -71,8 +71,6 @@ bool enter_private_mount_namespace() {
          mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
-std::string read_file(const fs::path& path) { return platform_testing::read_file(path.string()); }
-
 std::string current_directory() {
   char buffer[PATH_MAX];
   return getcwd(buffer, sizeof buffer) == nullptr ? std::string() : std::string(buffer);
@@ -133,8 +131,8 @@ int run_program(const std::string& binary, const fs::path& directory, const std:
 
   fs::path err_path = base / "program.err";
   int program_code = run_program(binary, base / "root", {"1", (small / "out.csv").string()}, err_path);
-  report +=
-      std::to_string(program_code) + "\n" + read_file(err_path) + (fs::exists(small / "out.csv") ? "1" : "0") + "\n";
+  report += std::to_string(program_code) + "\n" + platform_testing::read_file(err_path.string()) +
+            (fs::exists(small / "out.csv") ? "1" : "0") + "\n";
   write_all(report_fd, report);
   _exit(0);
 }

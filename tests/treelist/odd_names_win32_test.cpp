@@ -4,6 +4,7 @@
 // and "dup." is not read as "dup".
 #include "platform_testing/bytes.h"
 #include "platform_testing/child_process.h"
+#include "platform_testing/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,15 @@ std::vector<std::string> sorted_records(const std::string& listing) {
 }
 
 TEST(OddNames, EveryNameIsEnteredAndListedAsItself) {
-  const char* binary = std::getenv("TREELIST");
-  ASSERT_NE(binary, nullptr) << "TREELIST names the program under test";
+  const std::string binary = platform_testing::program_setting("TREELIST");
+  ASSERT_FALSE(binary.empty()) << "TREELIST names the program under test";
   ASSERT_TRUE(fs::is_directory(L"N:\\tree")) << "N: is not mapped to the tree made on the Linux side";
   const fs::path output = fs::current_path() / "odd_names.csv";
 
   platform_testing::ChildSetup setup;
   setup.program = binary;
   setup.arguments = {"1", output.string(), "N:\\tree"};
-  platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+  platform_testing::ChildOutcome outcome = platform_testing::run_program(setup);
   EXPECT_EQ(outcome.exit_code, 0) << outcome.err << outcome.failure;
   EXPECT_EQ(outcome.err, "");
   std::vector<std::string> expected = sorted_records(",\"\",\"Con\",\"txt\",06/18/92,7\r\n"

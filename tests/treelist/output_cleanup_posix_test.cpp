@@ -5,6 +5,7 @@
 // never anything that another process put there.
 #include "platform_testing/child_process.h"
 #include "platform_testing/folder_entries.h"
+#include "platform_testing/program_test.h"
 #include "platform_testing/temporary_folder.h"
 #include "platform_testing/unprivileged_posix.h"
 
@@ -88,9 +89,8 @@ private:
 class TreelistCleanup : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* binary = std::getenv("TREELIST");
-    ASSERT_NE(binary, nullptr) << "TREELIST must name the built program";
-    binary_ = binary;
+    binary_ = platform_testing::program_setting("TREELIST");
+    ASSERT_FALSE(binary_.empty()) << "TREELIST must name the built program";
     fs::create_directory(base_ / "out");
   }
 
@@ -126,7 +126,7 @@ TEST_F(TreelistCleanup, ALinkNamedAsTheOutputIsNeverRemovedAndWhatItLeadsToIsLef
       platform_testing::write_file(target, "an earlier listing");
     }
     fs::create_symlink(c.target, base_ / "out" / "out.csv");
-    ChildOutcome outcome = platform_testing::run_child(child({"1", "out.csv", (base_ / "nowhere").string()}));
+    ChildOutcome outcome = platform_testing::run_program(child({"1", "out.csv", (base_ / "nowhere").string()}));
     EXPECT_EQ(outcome.exit_code, 1) << c.what;
     EXPECT_EQ(outcome.err, "*ERROR* Search path unknown\r\n") << c.what;
     EXPECT_TRUE(fs::is_symlink(base_ / "out" / "out.csv")) << c.what;
@@ -156,7 +156,7 @@ TEST_F(TreelistCleanup, StandardOutputNamedAsTheOutputStaysALinkAndItsFileIsEmpt
   setup.program = copy.path;
   setup.output_path = redirected.string();
   setup.unprivileged = true;
-  ChildOutcome outcome = platform_testing::run_child(setup);
+  ChildOutcome outcome = platform_testing::run_program(setup);
   EXPECT_EQ(outcome.exit_code, 1) << outcome.failure;
   EXPECT_EQ(outcome.err, "*ERROR* Search path unknown\r\n");
   EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
@@ -199,7 +199,7 @@ TEST_F(TreelistCleanup, AFileMovedOntoTheNameWhileTheRunEndsIsNeverRemoved) {
         took = Clock::now() - woke;
       }
     };
-    ChildOutcome outcome = platform_testing::run_child(setup);
+    ChildOutcome outcome = platform_testing::run_program(setup);
     EXPECT_EQ(outcome.exit_code, 1);
     return took;
   };
@@ -298,7 +298,7 @@ TEST_F(TreelistCleanup, ASignalDuringTheWalkDiscardsTheOutputAndEndsTheRunByThat
         }
       }
     };
-    ChildOutcome outcome = platform_testing::run_child(setup);
+    ChildOutcome outcome = platform_testing::run_program(setup);
     EXPECT_GT(partial, 0U) << c.what << ": the signal came before any record was written";
     EXPECT_EQ(outcome.signal, c.signal) << c.what << ": exit code " << outcome.exit_code;
     EXPECT_EQ(outcome.err, "") << c.what;

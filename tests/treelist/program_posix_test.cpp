@@ -31,35 +31,9 @@ namespace fs = std::filesystem;
 // 18 June 1992 at noon UTC.
 constexpr std::time_t k1992 = 708868800;
 
-// Byte for byte, with a hex dump of both sides around the first difference.
-void expect_bytes(const std::string& actual, const std::string& expected, const std::string& what) {
-  std::string difference = platform_testing::byte_difference(actual, expected);
-  if (!difference.empty()) {
-    ADD_FAILURE() << what << ": " << difference;
-  }
-}
-
-std::string read_file(const fs::path& path) { return platform_testing::read_file(path.string()); }
-
-struct Result {
-  std::string out;
-  std::string err;
-  int code = -1;
-};
-
-struct Child {
-  Child(std::vector<std::string> argument_list, fs::path start_directory)
-      : arguments(std::move(argument_list)), directory(std::move(start_directory)) {}
-
-  std::vector<std::string> arguments;
-  fs::path directory;                     // where it starts
-  std::vector<std::string> descent;       // then, one by one, relative steps further down
-  bool remove_start_directory = false;    // and that directory removed under it
-  std::optional<rlim_t> descriptor_limit; // open files allowed
-  std::optional<rlim_t> memory_limit;     // bytes of address space allowed
-  bool unprivileged = false;              // run as nobody, so permissions hold
-  std::string binary;                     // the program to run, when not the one under test itself
-};
+using platform_testing::ChildOutcome;
+using platform_testing::ChildSetup;
+using platform_testing::expect_bytes;
 
 class TreelistProgram : public platform_testing::ProgramTest {
 protected:
@@ -87,23 +61,22 @@ protected:
     set_time(path, when);
   }
 
-  Result run(const Child& child) {
-    platform_testing::ChildSetup setup;
-    setup.program = child.binary.empty() ? binary_ : child.binary;
-    setup.arguments = child.arguments;
-    setup.directory = child.directory.string();
-    setup.descent = child.descent;
-    setup.remove_start_directory = child.remove_start_directory;
-    setup.descriptor_limit = child.descriptor_limit;
-    setup.memory_limit = child.memory_limit;
-    setup.unprivileged = child.unprivileged;
-    platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
-    EXPECT_EQ(outcome.signal, 0) << "the program must not crash";
-    EXPECT_NE(outcome.exit_code, platform_testing::kChildNotStarted) << "the child could not be set up";
-    return Result{outcome.out, outcome.err, outcome.exit_code};
+  // A run of the program under test with these arguments, started there.
+  ChildSetup start(std::vector<std::string> arguments, const fs::path& directory) const {
+    ChildSetup setup;
+    setup.program = binary_;
+    setup.arguments = std::move(arguments);
+    setup.directory = directory.string();
+    return setup;
   }
 
-  Result run_in_root(std::vector<std::string> arguments) { return run(Child{std::move(arguments), root_}); }
+  static ChildOutcome run(const ChildSetup& setup) {
+    ChildOutcome outcome = platform_testing::run_program(setup);
+    EXPECT_EQ(outcome.signal, 0) << "the program must not crash";
+    return outcome;
+  }
+
+  ChildOutcome run_in_root(std::vector<std::string> arguments) { return run(start(std::move(arguments), root_)); }
 
   fs::path base_; // the root and the listings written outside it
   fs::path root_; // the tree under test
@@ -136,8 +109,8 @@ std::string sorted_text(std::vector<std::string> records) {
 }
 
 TEST_F(TreelistProgram, TheDeleteAfterAnErrorSparesWhatTheRunDidNotCreate) {
-  Result result = run_in_root({"1", "/dev/null", "no-such-dir"});
-  EXPECT_EQ(result.code, 1);
+  ChildOutcome result = run_in_root({"1", "/dev/null", "no-such-dir"});
+  EXPECT_EQ(result.exit_code, 1);
   expect_bytes(result.err, "*ERROR* Search path unknown\r\n", "stderr");
   struct stat status {};
   ASSERT_EQ(lstat("/dev/null", &status), 0) << "/dev/null is still there";
@@ -149,8 +122,8 @@ TEST_F(TreelistProgram, AFailedWriteIsAnError) {
     GTEST_SKIP() << "no /dev/full on this machine";
   }
   std::ofstream(root_ / "file.txt") << "x";
-  Result result = run_in_root({"0", "/dev/full"});
-  EXPECT_EQ(result.code, 1);
+  ChildOutcome result = run_in_root({"0", "/dev/full"});
+  EXPECT_EQ(result.exit_code, 1);
   expect_bytes(result.err, "*ERROR* Could not write output file </dev/full>\r\n", "stderr");
   struct stat status {};
   ASSERT_EQ(lstat("/dev/full", &status), 0) << "/dev/full is still there";
@@ -162,19 +135,20 @@ TEST_F(TreelistProgram, PathsPastTheSystemsLimitAreRefusedAndTheListingDeleted) 
   ASSERT_TRUE(platform_testing::make_chain(root_, 25, name, k1992)); // 25 levels of 201 characters: past 4096
   make_file("top.txt", 1);
 
-  Result deep = run_in_root({"1", "out.csv"});
-  EXPECT_EQ(deep.code, 1);
+  ChildOutcome deep = run_in_root({"1", "out.csv"});
+  EXPECT_EQ(deep.exit_code, 1);
   expect_bytes(deep.err, "*ERROR* Path too long\r\n", "a tree too deep for its paths");
   EXPECT_FALSE(fs::exists(root_ / "out.csv"));
 
-  Result shallow = run_in_root({"0", "out.csv"});
-  EXPECT_EQ(shallow.code, 0) << "the root's own files have short paths";
-  expect_bytes(read_file(root_ / "out.csv"), ",\"\",\"Top\",\"txt\",06/18/92,1\r\n", "mode 0 listing");
+  ChildOutcome shallow = run_in_root({"0", "out.csv"});
+  EXPECT_EQ(shallow.exit_code, 0) << "the root's own files have short paths";
+  expect_bytes(platform_testing::read_file((root_ / "out.csv").string()), ",\"\",\"Top\",\"txt\",06/18/92,1\r\n",
+               "mode 0 listing");
 
-  Child started_deep{{"0", (base_ / "deep.csv").string()}, root_};
+  ChildSetup started_deep = start({"0", (base_ / "deep.csv").string()}, root_);
   started_deep.descent.assign(25, name);
-  Result below = run(started_deep);
-  EXPECT_EQ(below.code, 1);
+  ChildOutcome below = run(started_deep);
+  EXPECT_EQ(below.exit_code, 1);
   expect_bytes(below.err, "*ERROR* Path too long\r\n", "a start directory past the limit");
   EXPECT_FALSE(fs::exists(base_ / "deep.csv"));
 }
@@ -202,7 +176,10 @@ std::vector<std::string> make_forked_chain(const fs::path& top, int depth) {
   fs::path level = top;
   std::string relative;
   for (int i = 0; i < depth; ++i) {
-    std::string side = "e" + std::to_string(i);
+    // In two steps: GCC 12 at -O3 takes "e" + std::to_string(i) for an
+    // overlapping copy (-Wrestrict).
+    std::string side = "e";
+    side += std::to_string(i);
     fs::create_directories(level / (i % 2 == 0 ? "d" : side));
     fs::create_directories(level / side);
     fs::create_directories(level / "d");
@@ -228,21 +205,22 @@ TEST_F(TreelistProgram, RunningShortOfDescriptorsCostsNoRecords) {
   // program has none left: those limits, up to the first at which the walk
   // completes with none to spare, are left to the plain build.
   for (rlim_t limit = kAddressSanitizer ? 9 : 4; limit <= 12; ++limit) {
-    Child child{{"1", (base_ / "out.csv").string(), root_.string()}, root_};
+    ChildSetup child = start({"1", (base_ / "out.csv").string(), root_.string()}, root_);
     child.descriptor_limit = limit;
-    Result result = run(child);
+    ChildOutcome result = run(child);
     std::string what = "descriptor limit " + std::to_string(limit);
-    if (result.code == 0) {
+    if (result.exit_code == 0) {
       completed = true;
       expect_bytes(result.err, "", what + ": stderr");
-      expect_bytes(sorted_text(records_of(read_file(base_ / "out.csv"))), sorted_text(expected), what + ": records");
+      expect_bytes(sorted_text(records_of(platform_testing::read_file((base_ / "out.csv").string()))),
+                   sorted_text(expected), what + ": records");
     } else {
       EXPECT_FALSE(completed) << what << ": a run with fewer descriptors completed";
-      EXPECT_EQ(result.code, 1) << what;
+      EXPECT_EQ(result.exit_code, 1) << what;
       expect_bytes(result.err, "*ERROR* Directory tree too deep\r\n", what + ": stderr");
       EXPECT_FALSE(fs::exists(base_ / "out.csv")) << what;
     }
-    EXPECT_TRUE(limit > 4 || result.code == 1) << "four descriptors leave none for the walk";
+    EXPECT_TRUE(limit > 4 || result.exit_code == 1) << "four descriptors leave none for the walk";
     fs::remove(base_ / "out.csv");
   }
   EXPECT_TRUE(completed) << "forty levels need no descriptor each";
@@ -269,13 +247,14 @@ TEST_F(TreelistProgram, AChainAsDeepAsPathsAllowIsListedWithFewDescriptorsAndLit
   for (int i = 0; i < depth; ++i) {
     deepest += "d/";
   }
-  Child child{{"1", (base_ / "out.csv").string(), root_.string()}, root_};
+  ChildSetup child = start({"1", (base_ / "out.csv").string(), root_.string()}, root_);
   child.descriptor_limit = 1024;
   child.memory_limit = rlim_t{64} << 20;
-  Result result = run(child);
-  EXPECT_EQ(result.code, 0);
+  ChildOutcome result = run(child);
+  EXPECT_EQ(result.exit_code, 0);
   expect_bytes(result.err, "", "stderr");
-  expect_bytes(read_file(base_ / "out.csv"), ",\"" + deepest + "\",\"Bottom\",\"txt\",06/18/92,0\r\n",
+  expect_bytes(platform_testing::read_file((base_ / "out.csv").string()),
+               ",\"" + deepest + "\",\"Bottom\",\"txt\",06/18/92,0\r\n",
                std::to_string(depth) + " levels, no part of the path cut");
 }
 
@@ -298,20 +277,20 @@ TEST_F(TreelistProgram, AnOutputFileThatAnotherRunHoldsIsLeftAsItWas) {
     int fd = open(c.outfile.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0) << c.outfile;
     ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << c.outfile;
-    Result result = run_in_root({"0", c.outfile});
+    ChildOutcome result = run_in_root({"0", c.outfile});
     close(fd);
-    EXPECT_EQ(result.code, c.code) << c.what;
+    EXPECT_EQ(result.exit_code, c.code) << c.what;
     expect_bytes(result.err, c.err, c.what);
   }
-  expect_bytes(read_file(held), "another run's listing", "the held file");
+  expect_bytes(platform_testing::read_file(held), "another run's listing", "the held file");
 }
 
 TEST_F(TreelistProgram, AStartDirectoryThatIsGoneIsAnError) {
   fs::create_directory(root_ / "gone");
-  Child child{{"1", (base_ / "out.csv").string(), root_.string()}, root_ / "gone"};
+  ChildSetup child = start({"1", (base_ / "out.csv").string(), root_.string()}, root_ / "gone");
   child.remove_start_directory = true;
-  Result result = run(child);
-  EXPECT_EQ(result.code, 1);
+  ChildOutcome result = run(child);
+  EXPECT_EQ(result.exit_code, 1);
   expect_bytes(result.err, "*ERROR* Current directory unknown\r\n", "stderr");
   EXPECT_FALSE(fs::exists(base_ / "out.csv")) << "nothing is created";
 }
@@ -324,23 +303,23 @@ TEST_F(TreelistProgram, UnreadableDirectories) {
   make_file("locked/hidden.txt", 1);
   fs::permissions(root_ / "locked", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
 
-  Child child{{"1", "out.csv"}, root_};
+  ChildSetup child = start({"1", "out.csv"}, root_);
   child.unprivileged = geteuid() == 0;
   if (child.unprivileged) {
     platform_testing::NobodysCopy copy = platform_testing::copy_for_nobody(binary_, base_);
     if (copy.path.empty()) {
       GTEST_SKIP() << copy.why_not;
     }
-    child.binary = copy.path;
+    child.program = copy.path;
   }
-  Result walked = run(child);
-  EXPECT_EQ(walked.code, 0);
-  expect_bytes(read_file(root_ / "out.csv"), ",\"\",\"Seen\",\"txt\",06/18/92,1\r\n",
+  ChildOutcome walked = run(child);
+  EXPECT_EQ(walked.exit_code, 0);
+  expect_bytes(platform_testing::read_file((root_ / "out.csv").string()), ",\"\",\"Seen\",\"txt\",06/18/92,1\r\n",
                "a subdirectory that cannot be read holds nothing to list");
 
   child.arguments = {"1", "out.csv", "locked"};
-  Result refused = run(child);
-  EXPECT_EQ(refused.code, 1);
+  ChildOutcome refused = run(child);
+  EXPECT_EQ(refused.exit_code, 1);
   expect_bytes(refused.err, "*ERROR* Search path unreadable\r\n", "a search root that cannot be read");
   EXPECT_FALSE(fs::exists(root_ / "out.csv"));
 }
