@@ -46,7 +46,9 @@ public:
   static constexpr std::size_t kRoom = 128;
 
 private:
-  alignas(8) unsigned char before_[kRoom]; // what was held before, in the system's own form
+  // What was held before, in the system's own form; unused where the system
+  // has no signals to hold.
+  [[maybe_unused]] alignas(8) unsigned char before_[kRoom];
 };
 
 // The line a run that runs out of memory ends with, in the program's own

@@ -2,12 +2,12 @@
 
 #include "platform/dos_path.h"
 
-#include "dos_call.h"
 #include "dos_forms.h"
 #include "dos_services.h"
 #include "find_record.h"
 #include "handle_io.h"
 #include "kept_directories.h"
+#include "runtime/dos_call.h"
 
 #include <array>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "platform/screen.h"
 
-#include "dos_call.h"
+#include "runtime/dos_call.h"
 
 namespace platform {
 
