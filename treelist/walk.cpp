@@ -150,6 +150,10 @@ private:
     std::size_t top = levels_.size() - 1;
     DirectoryOpening opening = open_below(*levels_[top].directory, top, entry_.name);
     if (opening.directory == nullptr) {
+      if (opening.failure == OpenFailure::kBroken) {
+        relative_ += entry_.name;
+        relative_ += separator_;
+      }
       return failure_outcome(opening.failure);
     }
     relative_ += entry_.name;
@@ -169,13 +173,11 @@ private:
   }
 
   // What a subdirectory that would not open means for the walk.
-  WalkOutcome failure_outcome(OpenFailure failure) {
+  static WalkOutcome failure_outcome(OpenFailure failure) {
     switch (failure) {
     case OpenFailure::kExhausted:
       return WalkOutcome::kTooDeep;
     case OpenFailure::kBroken:
-      relative_ += entry_.name;
-      relative_ += separator_;
       return WalkOutcome::kReadFailed;
     case OpenFailure::kNone:
     case OpenFailure::kUnavailable:
@@ -226,10 +228,9 @@ private:
       Directory& parent = reached == nullptr ? *levels_[open].directory : *reached;
       DirectoryOpening opening = open_below(parent, open, name);
       if (opening.directory == nullptr) {
-        gone = opening.failure != OpenFailure::kExhausted && opening.failure != OpenFailure::kBroken;
-        return opening.failure == OpenFailure::kExhausted ? WalkOutcome::kTooDeep
-               : opening.failure == OpenFailure::kBroken  ? WalkOutcome::kReadFailed
-                                                          : WalkOutcome::kComplete;
+        WalkOutcome outcome = failure_outcome(opening.failure);
+        gone = outcome == WalkOutcome::kComplete;
+        return outcome;
       }
       if (!(opening.directory->id() == levels_[i].id)) {
         gone = true; // another directory has taken the name

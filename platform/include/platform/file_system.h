@@ -23,9 +23,11 @@ struct FileId {
 enum Attribute : std::uint8_t {
   kAttrHidden = 0x02, // the name begins with "."
   kAttrSystem = 0x04, // neither a regular file nor a directory, or a link to a directory
-  // The volume-label bit of the attribute byte. A search whose mask holds
-  // every bit may give the label as an entry on MS-DOS, so a walk skips it
-  // itself; Linux has no labels and the Windows backend never gives one.
+  // The volume-label bit of the attribute byte. A backend hands on what its
+  // system's search gives: a DOS search may give a drive's label as an entry
+  // of its root (the in-memory double gives it to a search whose mask holds
+  // every bit, as the old system did); Linux has no labels, and a Windows
+  // search gives none. A walk that lists files skips the label itself.
   kAttrVolume = 0x08,
   kAttrDirectory = 0x10,
   kAttrAll = 0xFF,

@@ -174,9 +174,10 @@ public:
         }
       }
       pending_ = false;
-      // The volume label is no file of the directory and is left out.
+      // A volume label the system gives is handed on as it comes; the walk
+      // knows it by its bit.
       std::uint8_t attributes = record_[dos::kRecordAttribute];
-      if (dos::is_dot_entry(record_) || (attributes & kAttrVolume) != 0 || !attributes_match(attributes, mask)) {
+      if (dos::is_dot_entry(record_) || !attributes_match(attributes, mask)) {
         continue;
       }
       dos::read_found_entry(record_, entry);
@@ -321,7 +322,7 @@ public:
 
   DirectoryOpening open_directory(const std::string& path) override {
     std::string directory = path;
-    if (directory.empty() || !(is_path_separator(directory.back()) || directory.back() == ':')) {
+    if (directory.empty() || !(separates(kDosPathStyle, directory.back()) || directory.back() == ':')) {
       directory += '\\';
     }
     return DosDirectory::open(std::move(directory));
