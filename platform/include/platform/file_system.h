@@ -105,9 +105,10 @@ class InputFile : public ByteSource {
 public:
   // Last-write date, in local time.
   virtual DosDate date() const = 0;
-  // Which file it is; a system that cannot tell gives none for standard
-  // output either (standard_output_file), so no two files are taken for one.
-  virtual FileId id() const { return FileId{}; }
+  // Which file it is. A system that cannot tell gives FileId{}, and then
+  // gives none for standard output either (standard_output_file), so that
+  // no two files are taken for one.
+  virtual FileId id() const = 0;
 };
 
 // A file opened (created or emptied) for writing. A close that fails keeps
@@ -147,8 +148,9 @@ struct DirectoryResolution {
 
 // The file system services that the programs use, behind one interface that
 // each system's backend implements, so that the logic runs the same on every
-// system and against fakes in tests. The console, the environment and the text screen are
-// services of their own (console.h, environment.h, screen.h).
+// system and against fakes in tests. The environment and the text screen are
+// services of their own (environment.h, screen.h); the console is reached
+// through the streams that run_main hands a program (program.h).
 class FileSystem {
 public:
   virtual ~FileSystem() = default;
@@ -163,8 +165,8 @@ public:
 
   // The regular file that standard output writes into, if it writes into
   // one, so that a program can refuse to read a file into itself; none for a
-  // terminal, a pipe or a device.
-  virtual std::optional<FileId> standard_output_file() { return std::nullopt; }
+  // terminal, a pipe or a device, and none where the system cannot tell.
+  virtual std::optional<FileId> standard_output_file() = 0;
 
   // Absolute form of the current directory, as the system reports it.
   virtual std::optional<std::string> current_directory() = 0;

@@ -1,7 +1,7 @@
 #include "dos_forms.h"
 
+#include "../command_line.h"
 #include "platform/ascii_case.h"
-#include "platform/command_line.h"
 #include "platform/dos_path.h"
 
 #include <algorithm>

@@ -77,6 +77,9 @@ public:
     return empty_ ? 0 : dos::read_handle(handle_, buffer, size);
   }
   DosDate date() const override { return date_; }
+  // DOS keeps no number for a file and tells no handle's place, so an input
+  // is no file that can be told apart (nor is standard output).
+  FileId id() const override { return FileId{}; }
 
 private:
   std::uint16_t handle_;
@@ -243,6 +246,11 @@ private:
 
 class DosFileSystem final : public FileSystem {
 public:
+  // Where a redirected standard output writes is the shell's to know: DOS
+  // tells no handle's place, so a file read into its own output is not
+  // told from any other (DosInputFile::id).
+  std::optional<FileId> standard_output_file() override { return std::nullopt; }
+
   std::unique_ptr<InputFile> open_read(const std::string& path) override {
     std::uint16_t error = 0;
     std::optional<std::uint16_t> handle = dos::open_for_reading(path.c_str(), error);

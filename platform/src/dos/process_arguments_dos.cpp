@@ -1,4 +1,4 @@
-#include "platform/args.h"
+#include "../args.h"
 
 #include "dos_forms.h"
 #include "runtime/dos_call.h"
