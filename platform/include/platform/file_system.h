@@ -119,15 +119,15 @@ class OutputFile : public ByteSink {
 public:
   virtual FileId id() const = 0;
 
-  // Undoes the run's output while the file is still locked: empties the file
-  // through this open file, then removes the name it was opened by, but only
-  // when that name is itself the regular file (never a symbolic link, a
-  // junction or a device, and never a file that took the name since: no
-  // check of the name is ever separate from its removal). Every write after
-  // it fails, so nothing buffered reaches the file again. What is left is at
-  // worst an empty file. Allocates nothing and throws nothing, so the
-  // cleanup service may call it from a signal handler or a failed
-  // allocation; a device or pipe is left alone.
+  // Undoes the run's output while the file is still locked. It empties the
+  // file through this open file. Then it removes the name the file was
+  // opened by, but only when that name is the regular file itself: never a
+  // symbolic link, a junction or a device, and never a file that took the
+  // name since. No check of the name is ever separate from its removal.
+  // Every write after it fails, so nothing buffered reaches the file again.
+  // What is left is at worst an empty file. A device or pipe is left alone.
+  // It allocates nothing and throws nothing, so the cleanup service may call
+  // it from a signal handler or a failed allocation.
   virtual void discard() noexcept = 0;
 };
 
