@@ -260,7 +260,7 @@ public:
     node->order = next_order_++;
     directory.children.push_back(node);
   }
-  void detach(Node& node) {
+  static void detach(Node& node) {
     if (node.parent != nullptr) {
       std::shared_ptr<Node> held = node.shared_from_this(); // its directory may hold the last reference
       auto& siblings = node.parent->children;

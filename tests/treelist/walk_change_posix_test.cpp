@@ -120,7 +120,7 @@ TEST(WalkUnderChange, OnTheHostUnchangedDirectoriesAreListedOnceAndNothingOutsid
     for (const Case& c : cases) {
       std::string where = std::string(c.what) + ", forty in root/" + below;
       platform_testing::TemporaryFolder folder("treelist_change_");
-      const stdfs::path top = folder.path();
+      const stdfs::path& top = folder.path();
       const stdfs::path forty = top / "root" / below;
       make_file(top / "root" / "top", 1);
       for (int i = 0; i < kWidth; ++i) {
