@@ -159,6 +159,14 @@ class DosFileSystem;
 // A directory searched with find-first and find-next on a find record of its
 // own, so each level of a walk keeps its search while a deeper one runs and
 // a directory of any width costs these 43 bytes and its path.
+// Freed blocks of directories, kept for the next ones a walk opens.
+struct SpareBlocks {
+  static constexpr std::size_t kCount = 4;
+  std::array<void*, kCount> blocks{};
+  std::size_t count = 0;
+};
+SpareBlocks spare_directories;
+
 class DosDirectory final : public Directory {
 public:
   // The directory at `directory` followed by `name` and a backslash (`name`
@@ -190,18 +198,19 @@ public:
   // few blocks of this size are kept for the next ones, which spares the
   // arena's search and merge for each.
   static void* operator new(std::size_t size) {
-    if (size == sizeof(DosDirectory) && spare_count_ > 0) {
-      return spare_blocks_[--spare_count_];
+    if (size == sizeof(DosDirectory) && spare_directories.count > 0) {
+      return spare_directories.blocks[--spare_directories.count];
     }
     return ::operator new(size);
   }
   static void operator delete(void* block, std::size_t size) noexcept {
-    if (size == sizeof(DosDirectory) && spare_count_ < kSpareBlocks) {
-      spare_blocks_[spare_count_++] = block;
+    if (size == sizeof(DosDirectory) && spare_directories.count < SpareBlocks::kCount) {
+      spare_directories.blocks[spare_directories.count++] = block;
       return;
     }
     ::operator delete(block);
   }
+  static void operator delete(void* block) noexcept { ::operator delete(block); }
 
   SearchStep next(std::uint8_t mask, FindEntry& entry) override {
     while (true) {
@@ -281,9 +290,6 @@ private:
 
   // A directory's path and its backslash, with room for "*.*" after it.
   static constexpr std::size_t kPathRoom = 96;
-  static constexpr std::size_t kSpareBlocks = 4;
-  static inline void* spare_blocks_[kSpareBlocks] = {};
-  static inline std::size_t spare_count_ = 0;
 
   std::string_view path() const { return {path_, length_}; }
 
