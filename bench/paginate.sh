@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Benchmark of paginate on generated program listings: paginate 11 against
-# GNU pr with the closest options and against a plain LF -> CR LF copy, in
-# alternating pairs, every output to a file; then peak memory for a 16 MiB
-# and a 256 MiB input.
+# GNU pr with the closest options, against a plain LF -> CR LF copy byte by
+# byte, against the fastest such copy (memchr for each LF, memcpy of the run)
+# and against the bare I/O of its job (the input read, then paginate's own
+# pages written with dd bs=1M), in alternating pairs, every output to a file;
+# then peak memory for a 16 MiB and a 256 MiB input.
 #
 #   bench/paginate.sh [ROUNDS]        (default 9 rounds)
 #
@@ -22,6 +24,7 @@ if [ ! -x "$paginate" ]; then
 fi
 command -v pr >/dev/null || { echo "GNU pr is needed (coreutils)" >&2; exit 1; }
 c++ -O2 -std=c++20 -o "$work/lf_to_crlf" "$root/bench/lf_to_crlf.cpp"
+c++ -O2 -std=c++20 -o "$work/lf_to_crlf_memchr" "$root/bench/lf_to_crlf_memchr.cpp"
 c++ -O2 -std=c++20 -o "$work/listing_corpus" "$root/bench/listing_corpus.cpp"
 
 corpus() { # MiB -> path, generated once
@@ -54,17 +57,28 @@ fi
 run_paginate() { "${pin[@]}" "$paginate" 11 "$big" >"$work/out.paginate"; }
 run_pr() { "${pin[@]}" pr -l 63 -w 80 -e8 -n -F "$big" >"$work/out.pr"; }
 run_copy() { "${pin[@]}" "$work/lf_to_crlf" <"$big" >"$work/out.copy"; }
+run_memchr() { "${pin[@]}" "$work/lf_to_crlf_memchr" <"$big" >"$work/out.memchr"; }
+run_io() {
+  "${pin[@]}" dd if="$big" of=/dev/null bs=1M status=none
+  "${pin[@]}" dd if="$work/pages.kept" of="$work/out.io" bs=1M status=none
+}
 
 # Warm the page cache, then time paginate against each of the other two in
 # pairs, the one that goes first alternating; the ratio of each pair is taken
 # at once, so that drift in the machine's speed between rounds cancels out.
 run_paginate
+cp "$work/out.paginate" "$work/pages.kept"
 run_pr
 run_copy
-: >"$work/copy.ratio"
-: >"$work/pr.ratio"
+run_memchr
+# The fastest copy is checked: the listing with a CR before every LF.
+sed 's/$/\r/' "$big" | head -c "$(wc -c <"$work/out.memchr")" | cmp -s - "$work/out.memchr" ||
+  { echo "the memchr copy's output is not the listing with CRs added" >&2; exit 1; }
+run_io
+others=(copy pr memchr io)
+for other in "${others[@]}"; do : >"$work/$other.ratio"; done
 for ((round = 0; round < rounds; ++round)); do
-  for other in copy pr; do
+  for other in "${others[@]}"; do
     if ((round % 2 == 0)); then
       a=$(time_us run_paginate)
       b=$(time_us "run_$other")
@@ -79,10 +93,14 @@ done
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 c=$(median "$work/copy.ratio")
 r=$(median "$work/pr.ratio")
+m=$(median "$work/memchr.ratio")
+i=$(median "$work/io.ratio")
 echo "median of $rounds alternating pairs, wall time, output to a file:"
-awk -v c="$c" -v r="$r" 'BEGIN {
+awk -v c="$c" -v r="$r" -v m="$m" -v i="$i" 'BEGIN {
   printf "paginate / LF->CRLF copy = %.2f  (goal: at most 1.2)    %s\n", c, (c <= 1.2) ? "met" : "MISSED"
   printf "paginate / pr            = %.2f  (goal: at most 0.33)   %s\n", r, (r <= 0.33) ? "met" : "MISSED"
+  printf "paginate / memchr copy   = %.2f  (goal: at most 1.3)    %s\n", m, (m <= 1.3) ? "met" : "MISSED"
+  printf "paginate / bare I/O      = %.2f  (read the input, write the pages with dd bs=1M)\n", i
 }'
 
 if [ -x /usr/bin/time ]; then

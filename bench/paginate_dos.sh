@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Speed of paginate on DOS: PAGINATE.EXE 11 against STICK.EXE (a plain LF to
-# CR LF copy through the buffer sizes of the DOS streams) on the same 1 MiB
+# CR LF copy through the buffer sizes of the DOS streams) on the same 2 MiB
 # listing, in one DOSBox session at a fixed cycles setting, each run timed
 # from inside DOS by the BIOS tick count (TICKS.EXE). DOSBox's own commands
 # run as host code, and so do its file services, so what the ticks count is
@@ -16,7 +16,8 @@
 # preset and built when missing), HOST_PAGINATE (a host build whose pages
 # PAGINATE.EXE's must equal; default build/bin/paginate, skipped when
 # missing), BENCH_DIR (work folder; default
-# /tmp/paginate-dos-bench), MIB (listing size; default 1).
+# /tmp/paginate-dos-bench), MIB (listing size; default 2, so that at the
+# default cycles one tick is under 3 % of the stick's time).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +25,7 @@ rounds=${1:-7}
 cycles=${CYCLES:-10000}
 build=${BUILD_DOS:-$root/build-dos}
 work=${BENCH_DIR:-/tmp/paginate-dos-bench}
-mib=${MIB:-1}
+mib=${MIB:-2}
 mkdir -p "$work"
 
 if [ ! -f "$build/build.ninja" ]; then
@@ -106,5 +107,6 @@ tr -d '\r' <"$drive/TIMES.TXT" | awk -v rounds="$rounds" -v cycles="$cycles" \
     line = "stick ticks:   "; for (i = 1; i <= ns; ++i) line = line " " s[i]; print line
     mp = median(p, np); ms = median(s, ns); mr = median(r, nr)
     printf "medians of %d runs: paginate %.1f ticks (%.2f s emulated), stick %.1f ticks (%.2f s)\n", rounds, mp, mp / 18.2065, ms, ms / 18.2065
-    printf "paginate / stick = %.2f (median of the pairs %.2f; goal: at most 1.5)    %s\n", mp / ms, mr, (mr <= 1.5) ? "met" : "MISSED"
+    printf "one tick is %.1f %% of the stick'"'"'s time\n", 100 / ms
+    printf "paginate / stick = %.2f (median of the pairs %.2f; goal: at most 1.3)    %s\n", mp / ms, mr, (mr <= 1.3) ? "met" : "MISSED"
   }'

@@ -1,6 +1,6 @@
 #include "engine.h"
 
-#include "layout_bytes.h"
+#include "layout_scan.h"
 
 #include <array>
 #include <cstdint>
@@ -10,6 +10,8 @@
 namespace paginate {
 
 namespace {
+
+static_assert(is_stop_byte(platform::TextReader::kDropped) && is_stop_byte(platform::TextReader::kEndMark));
 
 constexpr int kPageLines = 63;
 constexpr int kTabWidth = 8;
@@ -46,13 +48,14 @@ public:
     }
   }
 
-  // Copies the field to `to`, which has room for kCopySize bytes, in one
-  // fixed-size move; gives its length.
+  // Places the field in one fixed-size move of kCopySize bytes; gives its
+  // length.
   static constexpr std::size_t kCopySize = 24;
-  std::size_t copy_to(char* to) const {
-    std::memcpy(to, text_ + start_, kCopySize);
+  std::size_t place(platform::TextRoom& room) const {
+    room.copy_fixed<kCopySize>(text_ + start_, kSize - start_);
     return kSize - start_;
   }
+  std::size_t length() const { return kSize - start_; }
 
 private:
   // 22 digit places hold every count of bytes a file can have.
@@ -65,25 +68,29 @@ private:
 // Spaces a tab met at `column` gives. Numbered lines count their stops from the
 // text column, once the text has begun behind the number field.
 constexpr int tab_spaces(bool numbered, int column) {
-  return numbered && column > kTextColumn ? kTabWidth - (column - kTextColumn) % kTabWidth
-                                          : kTabWidth - column % kTabWidth;
+  // Columns are never negative: the remainder is the low bits.
+  constexpr unsigned kStopBits = kTabWidth - 1;
+  static_assert((kTabWidth & kStopBits) == 0);
+  unsigned from =
+      numbered && column > kTextColumn ? static_cast<unsigned>(column - kTextColumn) : static_cast<unsigned>(column);
+  return kTabWidth - static_cast<int>(from & kStopBits);
 }
 
 // Where the placed bytes go: a window of the writer's own buffer, written
 // ahead and handed over when full, so that a byte costs a store and not a
-// call. A writer whose buffer cannot hold a window gets its bytes from a
-// window of ours, one at a time. Page headers go through the writer itself.
+// call. A writer whose buffer cannot hold a window takes the bytes from a
+// window of ours. Page headers go through the writer itself.
 class Output {
 public:
-  // The most that one step of the layout writes: the line feed and
+  // The most that one step of the layout writes: the line end and
   // continuation indent of a wrap, a line number field moved at its fixed
   // size, and a line's text.
   static constexpr std::size_t kMostPerStep = 160;
   static constexpr std::size_t kWindowSize = 8192;
 
   struct Window {
-    char* start;
-    char* limit; // a step may begin at or before it
+    platform::TextRoom room;
+    const char* limit; // a step may begin at or before it
   };
 
   explicit Output(platform::TextWriter& out) : out_(out) {}
@@ -91,25 +98,12 @@ public:
   platform::TextWriter& writer() { return out_; }
 
   Window open() {
-    char* start = out_.reserve(kWindowSize);
-    if (start == nullptr) {
-      start = own_.data();
-    }
-    return {start, start + (kWindowSize - kMostPerStep)};
+    platform::TextRoom room = out_.reserve(kWindowSize, own_);
+    return {room, room.start() + (kWindowSize - kMostPerStep)};
   }
 
-  // Hands over what the window holds up to `end`.
-  void hand_over(Window window, const char* end) {
-    auto size = static_cast<std::size_t>(end - window.start);
-    if (window.start != own_.data()) {
-      out_.commit(size);
-      return;
-    }
-    // Bytes as they stand: the line feeds already carry their CRs.
-    for (std::size_t i = 0; i < size; ++i) {
-      out_.put_unconverted(own_[i]);
-    }
-  }
+  // Hands over what the window holds.
+  void hand_over(const Window& window) { out_.commit(window.room); }
 
 private:
   platform::TextWriter& out_;
@@ -127,37 +121,142 @@ public:
 
   void run(platform::TextReader& input) {
     page_start();
-    // By block of the input; within it by run of ordinary bytes and by
-    // layout byte.
+    // By raw block of the input; within it by run of ordinary bytes and by
+    // stop byte. The scan that finds the layout bytes finds the reader's CRs
+    // and its end mark as well, so the blocks need no searches of their own.
     while (output_.writer().ok()) {
-      std::string_view block = input.read_run();
+      std::string_view block = input.read_raw();
       if (block.empty()) {
         break;
       }
       const char* p = block.data();
       const char* const end = p + block.size();
       while (p < end) {
-        if (is_layout_byte(static_cast<unsigned char>(*p))) {
+        if (!break_pending_ && page_lines_ < kPageLines) {
+          p = quick_steps(p, end);
+          if (p == end) {
+            break;
+          }
+        }
+        if (is_stop_byte(static_cast<unsigned char>(*p))) {
+          char c = *p++;
+          if (c == platform::TextReader::kDropped) {
+            continue;
+          }
+          if (c == platform::TextReader::kEndMark) {
+            input.end_at_mark();
+            break;
+          }
           make_room();
-          layout_byte(*p++);
+          layout_byte(c);
           continue;
         }
-        std::size_t run = ordinary_prefix(p, static_cast<std::size_t>(end - p));
+        std::size_t run = ordinary_run(p, static_cast<std::size_t>(end - p));
         place_text(p, run, static_cast<std::size_t>(end - p));
         p += run;
       }
     }
     // A break still pending is dropped: no header follows the last byte.
-    output_.hand_over(window_, o_);
+    output_.hand_over(window_);
     output_.writer().put(kFormFeed);
   }
 
 private:
+  // The steps of text, tabs, CRs and line feeds while none of them ends the
+  // page or the line's room and no break is pending: each writes what its
+  // step writes, but with the state in locals, which the stores into the
+  // window cannot touch, and without the checks that cannot fire. Stops
+  // before the first byte that needs more, and gives where.
+  const char* quick_steps(const char* p, const char* const end) {
+    // One turn of the loop: a number, a line's text, a tab's move.
+    static_assert(Output::kMostPerStep >= LineNumberField::kCopySize + kLineWidth + kShortPiece);
+    platform::TextRoom room = window_.room;
+    const char* const limit = window_.limit;
+    int column = column_;
+    int lines = page_lines_;
+    // Where the text of a line begins that has none yet: behind its number.
+    auto text_start = [&] { return column == 0 && numbered_ ? static_cast<int>(number_.length()) : column; };
+    while (p < end && room.position() <= limit) {
+      // Stop bytes come in rows, the tabs of an indent: a look at the byte
+      // is cheaper than a scan that stops at once.
+      if (!is_stop_byte(static_cast<unsigned char>(*p))) {
+        auto run = static_cast<int>(ordinary_run(p, static_cast<std::size_t>(end - p)));
+        int start = text_start();
+        if (start + run > kLineWidth) {
+          break;
+        }
+        if (start != column) {
+          number_.place(room);
+          margin_ = start;
+        }
+        place_run(room, p, static_cast<std::size_t>(run), static_cast<std::size_t>(end - p));
+        column = start + run;
+        p += run;
+        if (p == end) {
+          break;
+        }
+      }
+      char c = *p;
+      if (c == platform::TextReader::kDropped) {
+        ++p;
+        continue;
+      }
+      if (c == kLineFeed) {
+        if (text_start() != column) {
+          number_.place(room);
+        }
+        room.end_line();
+        column = 0;
+        margin_ = 0;
+        number_.advance();
+        ++p;
+        if (++lines >= kPageLines) {
+          break;
+        }
+        continue;
+      }
+      if (c != kTab || column >= kLineWidth) {
+        break;
+      }
+      // The tab's stop is counted from the column before the number.
+      int spaces = tab_spaces(numbered_, column);
+      int start = text_start();
+      if (start + spaces > kLineWidth) {
+        break;
+      }
+      if (start != column) {
+        number_.place(room);
+        margin_ = start;
+      }
+      room.copy_fixed<kShortPiece>(kTabSpaces.data(), static_cast<std::size_t>(spaces));
+      column = start + spaces;
+      ++p;
+    }
+    window_.room = room;
+    column_ = column;
+    page_lines_ = lines;
+    return p;
+  }
+
+  // Text of at most a line's width in one fixed-size move where the source
+  // has the bytes for it: a call of memcpy costs more than the bytes moved
+  // past the end, which the window's room for a step covers.
+  static void place_run(platform::TextRoom& room, const char* p, std::size_t size, std::size_t readable) {
+    if (size <= kShortPiece && readable >= kShortPiece) {
+      room.copy_fixed<kShortPiece>(p, size);
+    } else if (size <= 2 * kShortPiece && readable >= 2 * kShortPiece) {
+      room.copy_fixed<2 * kShortPiece>(p, size);
+    } else if (size <= 4 * kShortPiece && readable >= 4 * kShortPiece) {
+      room.copy_fixed<4 * kShortPiece>(p, size);
+    } else {
+      room.copy(p, size);
+    }
+  }
+
   void make_room() {
-    if (o_ > window_.limit) {
-      output_.hand_over(window_, o_);
+    if (window_.room.position() > window_.limit) {
+      output_.hand_over(window_);
       window_ = output_.open();
-      o_ = window_.start;
     }
   }
 
@@ -168,15 +267,13 @@ private:
     out.write(header_.description_line());
     out.put('\n');
     window_ = output_.open();
-    o_ = window_.start;
     page_lines_ = header_.line_count();
     column_ = 0;
     margin_ = 0;
   }
 
   void write_number_field() {
-    column_ = static_cast<int>(number_.copy_to(o_));
-    o_ += column_;
+    column_ = static_cast<int>(number_.place(window_.room));
     margin_ = column_;
   }
 
@@ -184,7 +281,7 @@ private:
   // line gets its number before its first byte.
   void settle() {
     if (break_pending_) {
-      output_.hand_over(window_, o_);
+      output_.hand_over(window_);
       output_.writer().put(kFormFeed);
       page_start();
       break_pending_ = false;
@@ -199,9 +296,10 @@ private:
   void emit(char c) {
     settle();
     if (c == kLineFeed) {
-      *o_++ = '\r';
+      window_.room.end_line();
+    } else {
+      window_.room.put(c);
     }
-    *o_++ = c;
   }
 
   void wrap_check() {
@@ -213,8 +311,7 @@ private:
       break_pending_ = true;
     }
     if (numbered_ && !break_pending_) {
-      std::memcpy(o_, kContinuationIndent.data(), kContinuationIndent.size());
-      o_ += kContinuationIndent.size();
+      window_.room.copy(kContinuationIndent.data(), kContinuationIndent.size());
       column_ = kTextColumn;
       margin_ = kTextColumn;
     } else {
@@ -257,11 +354,10 @@ private:
     auto room = static_cast<std::size_t>(kLineWidth - column_);
     std::size_t copied = size < room ? size : room;
     if (copied <= kShortPiece && readable >= kShortPiece) {
-      std::memcpy(o_, p, kShortPiece);
+      window_.room.copy_fixed<kShortPiece>(p, copied);
     } else {
-      std::memcpy(o_, p, copied);
+      window_.room.copy(p, copied);
     }
-    o_ += copied;
     column_ += static_cast<int>(copied);
     p += copied;
     size -= copied;
@@ -315,7 +411,6 @@ private:
   const bool numbered_;
   Output& output_;
   Output::Window window_{};
-  char* o_ = nullptr;
 
   int column_ = 0;
   int margin_ = 0; // the column a backspace may not pass: where the text of the output line begins

@@ -2,7 +2,9 @@
 
 #include "platform/ascii_case.h"
 
+#include <array>
 #include <charconv>
+#include <string>
 
 namespace treelist {
 
@@ -16,71 +18,144 @@ NameParts split_name(std::string_view full_name) {
 
 namespace {
 
-enum class Case { kKept, kLower, kCapitalized };
+// A record is put together straight in the writer's buffer, in one room
+// reserved for the longest it can be, and never byte by byte through the
+// stream: on the slowest systems the checks of a call per byte cost more
+// than the walk.
 
-// A quoted field; characters go one by one so that the case change and the
-// doubling of quotes cost no copy of the text.
-void write_quoted(platform::TextWriter& out, std::string_view text, Case change) {
-  out.put('"');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (change == Case::kLower || (change == Case::kCapitalized && i > 0)) {
-      c = platform::to_lower(c);
-    } else if (change == Case::kCapitalized) {
-      c = platform::to_upper(c);
-    }
-    if (c == '"') {
-      out.put('"');
-    }
-    // A line feed in a name is part of the field: written as CR LF, it would
-    // read back as a name holding a CR that the file's name does not have.
-    // A 0x1A would end the listing there for every reader that takes it as
-    // the end of a text file, so it goes out as a space.
-    if (c == '\x1A') {
-      out.put(' ');
-    } else if (c == '\n') {
-      out.put_unconverted(c);
-    } else {
-      out.put(c);
-    }
+// A byte of a quoted field, as a listing keeps it: a double quote written
+// twice; a 0x1A, which would end the listing there for every reader that
+// takes it as the end of a text file, as a space; a line feed as the one
+// byte it is, since as CR LF it would read back as a name holding a CR that
+// the file's name does not have.
+inline void quoted_byte(platform::TextRoom& room, char c) {
+  // The bytes to change lie below every letter and digit.
+  if (static_cast<unsigned char>(c) > '"') {
+    room.put(c);
+    return;
   }
-  out.put('"');
+  if (c == '"') {
+    room.put('"');
+  } else if (c == '\x1A') {
+    c = ' ';
+  } else if (c == '\n') {
+    room.put_unconverted(c);
+    return;
+  }
+  room.put(c);
 }
 
-void write_two_digits(platform::TextWriter& out, int value) {
-  out.put(static_cast<char>('0' + value / 10 % 10));
-  out.put(static_cast<char>('0' + value % 10));
+// "00" to "99", two digits a value below 100.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+void two_digits(platform::TextRoom& room, unsigned value) { room.copy(&kDigitPairs[2 * value], 2); }
+
+// The size in decimal. One that fits 32 bits is worked out in 32 bits,
+// which a 16-bit system's processor divides in one instruction where a
+// 64-bit division is a long routine per digit; two digits a division.
+void decimal(platform::TextRoom& room, std::uint64_t value) {
+  char digits[20];
+  if (value > 0xFFFFFFFFU) {
+    room.copy(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+    return;
+  }
+  auto rest = static_cast<std::uint32_t>(value);
+  char* start = digits + sizeof digits;
+  while (rest >= 100) {
+    std::uint32_t pair = rest % 100;
+    rest /= 100;
+    start -= 2;
+    start[0] = kDigitPairs[2 * pair];
+    start[1] = kDigitPairs[2 * pair + 1];
+  }
+  if (rest >= 10) {
+    start -= 2;
+    start[0] = kDigitPairs[2 * rest];
+    start[1] = kDigitPairs[2 * rest + 1];
+  } else {
+    *--start = static_cast<char>('0' + rest);
+  }
+  room.copy(start, static_cast<std::size_t>(digits + sizeof digits - start));
+}
+
+// The longest record of these fields: every byte of the names doubled, and
+// the fixed part (commas, quotes, a date of nine, a size of 20, the line end).
+std::size_t longest_record(const ListingRecord& record) {
+  constexpr std::size_t kFixed = 1 + 3 * 3 + 9 + 1 + 20 + 2;
+  return 2 * (record.directory.size() + record.file_name.size()) + kFixed;
+}
+
+// Puts the record into `room`, which holds longest_record. The name is cut
+// where split_name cuts it, in the same pass that writes it.
+void format_record(platform::TextRoom& room, const ListingRecord& record) {
+  room.put(',');
+  room.put('"');
+  for (char c : record.directory) {
+    quoted_byte(room, c);
+  }
+  room.put('"');
+  room.put(',');
+  room.put('"');
+  const char* name = record.file_name.data();
+  const char* end = name + record.file_name.size();
+  if (name != end) {
+    quoted_byte(room, platform::to_upper(*name++));
+  }
+  for (; name != end && *name != '.'; ++name) {
+    quoted_byte(room, platform::to_lower(*name));
+  }
+  room.put('"');
+  room.put(',');
+  room.put('"');
+  if (name != end) {
+    ++name; // the dot between the fields
+  }
+  for (; name != end; ++name) {
+    quoted_byte(room, platform::to_lower(*name));
+  }
+  room.put('"');
+  room.put(',');
+
+  // The fields of the date word are written as they stand, unchecked; the
+  // year field counts from 1980 and is shown counting from 1900.
+  two_digits(room, static_cast<unsigned>(record.date.month()));
+  room.put('/');
+  two_digits(room, static_cast<unsigned>(record.date.day()));
+  room.put('/');
+  auto year = static_cast<unsigned>(record.date.year() - 1900);
+  if (year >= 200) {
+    room.put('2');
+    year -= 200;
+  } else if (year >= 100) {
+    room.put('1');
+    year -= 100;
+  }
+  two_digits(room, year);
+  room.put(',');
+  decimal(room, record.size);
+  room.end_line();
 }
 
 } // namespace
 
 void write_record(platform::TextWriter& out, const ListingRecord& record) {
-  NameParts parts = split_name(record.file_name);
-  out.put(',');
-  write_quoted(out, record.directory, Case::kKept);
-  out.put(',');
-  write_quoted(out, parts.name, Case::kCapitalized);
-  out.put(',');
-  write_quoted(out, parts.extension, Case::kLower);
-  out.put(',');
-
-  // The fields of the date word are written as they stand, unchecked; the
-  // year field counts from 1980 and is shown counting from 1900.
-  write_two_digits(out, record.date.month());
-  out.put('/');
-  write_two_digits(out, record.date.day());
-  out.put('/');
-  int year = record.date.year() - 1900;
-  if (year >= 100) {
-    out.put(static_cast<char>('0' + year / 100));
+  std::size_t longest = longest_record(record);
+  // A record longer than the writer's whole buffer is put together in a
+  // copy of its own, which the writer then sends.
+  std::string spare;
+  if (longest > out.capacity()) {
+    spare.resize(longest);
   }
-  write_two_digits(out, year);
-  out.put(',');
-
-  char digits[24];
-  char* end = std::to_chars(digits, digits + sizeof digits, record.size).ptr;
-  out.write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-  out.put('\n');
+  platform::TextRoom room = out.reserve(longest, spare);
+  format_record(room, record);
+  out.commit(room);
 }
 
 } // namespace treelist

@@ -165,9 +165,11 @@ private:
   void leave_level() {
     levels_.pop_back();
     if (!levels_.empty()) {
-      // The subdirectory just left, which the level goes on after.
       std::size_t begin = levels_.back().relative_length;
-      left_.assign(relative_, begin, relative_.size() - begin - 1);
+      if (levels_.back().directory == nullptr) {
+        // The subdirectory just left, which the closed level goes on after.
+        left_.assign(relative_, begin, relative_.size() - begin - 1);
+      }
       relative_.resize(begin);
     }
   }

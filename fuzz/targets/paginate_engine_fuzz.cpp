@@ -11,6 +11,7 @@
 
 #include "engine.h"
 #include "header.h"
+#include "layout_scan.h"
 #include "object_codes.h"
 #include "platform/dos_date.h"
 #include "platform/text_stream.h"
@@ -153,6 +154,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string description = input.text();
   std::string text = input.rest();
   bool numbered = paginate::numbers_lines(code);
+
+  // The scan the build chose, against the rule, from each of the first
+  // starts: the pages below show a wrong stop only where it moves a byte.
+  for (std::size_t from = 0; from < text.size() && from < 64; ++from) {
+    std::size_t stop = from;
+    while (stop < text.size() && !paginate::is_stop_byte(static_cast<unsigned char>(text[stop]))) {
+      ++stop;
+    }
+    FUZZ_CHECK(paginate::ordinary_run(text.data() + from, text.size() - from) == stop - from);
+  }
 
   paginate::PageHeader header(code, file_name, description, kDate, platform::kPosixPathStyle);
   platform_testing::MemorySource source(text, chunk);

@@ -120,21 +120,23 @@ private:
   int closes_ = 0;
 };
 
-// Bytes put straight into the writer's buffer, each LF with the CR that the
-// writer would give it: room for them and `spare` more is there exactly when
-// the buffer can hold that much.
+// Bytes placed in a room of the writer, text and line ends: in its buffer
+// exactly when that can hold them and `spare` more, otherwise in the
+// caller's spare.
 void write_in_place(TextWriter& writer, std::string_view text, std::size_t spare, std::size_t capacity) {
-  std::string converted = platform_testing::crlf(text);
-  char* room = writer.reserve(converted.size() + spare);
-  FUZZ_CHECK((room != nullptr) == (converted.size() + spare <= capacity));
-  if (room == nullptr) {
-    for (char c : converted) {
-      writer.put_unconverted(c);
+  std::string room_bytes(text.size() * 2 + spare, '\0');
+  platform::TextRoom room = writer.reserve(text.size() * 2 + spare, room_bytes);
+  FUZZ_CHECK((room.start() != room_bytes.data()) == (text.size() * 2 + spare <= capacity));
+  while (!text.empty()) {
+    std::size_t run = std::min(text.find('\n'), text.size());
+    room.copy(text.data(), run);
+    text.remove_prefix(run);
+    if (!text.empty()) {
+      room.end_line();
+      text.remove_prefix(1);
     }
-    return;
   }
-  std::copy(converted.begin(), converted.end(), room);
-  writer.commit(converted.size());
+  writer.commit(room);
 }
 
 // Writes `bytes` in pieces with put, write, reserve and commit, and

@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "platform/file_system.h"
+#include "platform/text_stream.h"
 
 #include "cleanup_steps.h"
 
@@ -42,20 +43,12 @@ void set_out_of_memory_line(std::string_view line) noexcept { out_of_memory_line
 
 void fail_out_of_memory() noexcept {
   run_cleanup();
-  // Standard error is a text stream: each LF goes out as CR LF. Converted
-  // here in a fixed block, since no memory may be asked for.
+  // Standard error is a text stream. Converted here in a fixed block, since
+  // no memory may be asked for.
   char line[128];
-  std::size_t length = 0;
-  for (char c : out_of_memory_line) {
-    if (length + 2 > sizeof line) {
-      break;
-    }
-    if (c == '\n') {
-      line[length++] = '\r';
-    }
-    line[length++] = c;
-  }
-  standard_error().write(line, length);
+  char* end = line;
+  copy_lf_converted(out_of_memory_line, end, sizeof line);
+  standard_error().write(line, static_cast<std::size_t>(end - line));
   std::_Exit(1);
 }
 

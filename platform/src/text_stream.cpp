@@ -5,6 +5,29 @@
 
 namespace platform {
 
+std::size_t copy_lf_converted(std::string_view text, char*& to, std::size_t room) {
+  std::size_t taken = 0;
+  while (taken < text.size()) {
+    const char* from = text.data() + taken;
+    std::size_t run = text.size() - taken < room ? text.size() - taken : room;
+    const void* lf = std::memchr(from, '\n', run);
+    if (lf != nullptr) {
+      run = static_cast<std::size_t>(static_cast<const char*>(lf) - from);
+    }
+    std::memcpy(to, from, run);
+    to += run;
+    room -= run;
+    taken += run;
+    if (lf == nullptr || room < 2) {
+      return taken;
+    }
+    to = put_converted('\n', to);
+    room -= 2;
+    ++taken;
+  }
+  return taken;
+}
+
 TextReader::TextReader(ByteSource& source, std::size_t buffer_size)
     : source_(source), buffer_(new char[std::max<std::size_t>(buffer_size, 1)]),
       capacity_(std::max<std::size_t>(buffer_size, 1)) {}
@@ -25,14 +48,19 @@ bool TextReader::refill() {
   }
   position_ = 0;
   length_ = static_cast<std::size_t>(count);
+  cut_ = false;
+  return true;
+}
+
+void TextReader::cut_at_mark() {
+  cut_ = true;
   // The first 0x1A ends the data: the block stops before it, and no further
   // block is read.
-  if (const void* mark = std::memchr(buffer_.get(), 0x1A, length_); mark != nullptr) {
+  const char* start = buffer_.get() + position_;
+  if (const void* mark = std::memchr(start, kEndMark, length_ - position_); mark != nullptr) {
     length_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.get());
     ended_ = true;
-    return length_ > 0;
   }
-  return true;
 }
 
 std::string_view TextReader::read_run() {
@@ -41,10 +69,21 @@ std::string_view TextReader::read_run() {
   }
   const char* start = buffer_.get() + position_;
   std::size_t available = length_ - position_;
-  const void* cr = std::memchr(start, '\r', available);
+  const void* cr = std::memchr(start, kDropped, available);
   std::size_t size = cr == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(cr) - start);
   position_ += size;
   return std::string_view(start, size);
+}
+
+std::string_view TextReader::read_raw() {
+  while (position_ == length_) {
+    if (!refill()) {
+      return {};
+    }
+  }
+  std::string_view rest(buffer_.get() + position_, length_ - position_);
+  position_ = length_;
+  return rest;
 }
 
 TextWriter::TextWriter(ByteSink& sink, Buffering buffering, std::size_t buffer_size)
@@ -55,24 +94,25 @@ TextWriter::~TextWriter() { flush(); }
 
 void TextWriter::append_lf_converted(std::string_view text) {
   while (!text.empty()) {
-    if (length_ + 2 > capacity_) {
+    if (capacity_ - length_ < 2) {
       flush();
     }
-    // Copy the run up to the next LF in one piece; the LF gets its CR.
-    std::size_t room = capacity_ - length_ - 1;
-    std::size_t run = std::min(text.size(), room);
-    const void* lf = std::memchr(text.data(), '\n', run);
-    if (lf != nullptr) {
-      run = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
-    }
-    std::memcpy(buffer_.get() + length_, text.data(), run);
-    length_ += run;
-    text.remove_prefix(run);
-    if (lf != nullptr) {
-      buffer_[length_++] = '\r';
-      buffer_[length_++] = '\n';
-      text.remove_prefix(1);
-    }
+    char* to = buffer_.get() + length_;
+    text.remove_prefix(copy_lf_converted(text, to, capacity_ - length_));
+    length_ = static_cast<std::size_t>(to - buffer_.get());
+  }
+}
+
+void TextWriter::commit_spare(const char* from, std::size_t size) {
+  flush();
+  std::size_t left = size;
+  while (left > 0) {
+    std::size_t block = std::min(left, capacity_);
+    std::memcpy(buffer_.get(), from, block);
+    length_ = block;
+    flush();
+    from += block;
+    left -= block;
   }
 }
 

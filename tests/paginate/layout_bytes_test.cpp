@@ -1,4 +1,5 @@
 #include "layout_bytes.h"
+#include "layout_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,18 @@
 namespace {
 
 using paginate::is_layout_byte;
-using paginate::ordinary_prefix;
+using paginate::is_stop_byte;
+using paginate::ordinary_prefix_by_word;
+using paginate::ordinary_run;
 
-// The rule, one byte at a time: backspace, tab, line feed and form feed.
+// The rule, one byte at a time: backspace, tab, line feed and form feed; the
+// scan stops at the text-mode reader's CR and 0x1A too.
 bool layout_by_rule(unsigned char c) { return c == 0x08 || c == 0x09 || c == 0x0A || c == 0x0C; }
+bool stop_by_rule(unsigned char c) { return layout_by_rule(c) || c == 0x0D || c == 0x1A; }
 
 template <std::size_t N> std::size_t prefix_by_rule(const std::array<char, N>& text, std::size_t size) {
   std::size_t i = 0;
-  while (i < size && !layout_by_rule(static_cast<unsigned char>(text[i]))) {
+  while (i < size && !stop_by_rule(static_cast<unsigned char>(text[i]))) {
     ++i;
   }
   return i;
@@ -25,32 +30,36 @@ template <std::size_t N> std::size_t prefix_by_rule(const std::array<char, N>& t
 TEST(LayoutBytes, EveryByteValueFollowsTheRule) {
   for (int c = 0; c < 256; ++c) {
     EXPECT_EQ(is_layout_byte(static_cast<unsigned char>(c)), layout_by_rule(static_cast<unsigned char>(c))) << c;
+    EXPECT_EQ(is_stop_byte(static_cast<unsigned char>(c)), stop_by_rule(static_cast<unsigned char>(c))) << c;
   }
 }
 
-// Two whole words of eight bytes and a tail shorter than one (or four words
-// of four, the word of MS-DOS): each byte value in each lane of any word and
-// in the tail, scanned over every length, among ordinary bytes.
-template <typename Word> void expect_every_byte_in_every_lane() {
-  std::array<char, 19> text{};
+// Each byte value in each lane of a scan's whole steps and of the tail
+// shorter than one, scanned over every length, among ordinary bytes: two
+// words of eight bytes and a tail (or four words of four, the word of
+// MS-DOS), and for the scan the build chose, two vectors of sixteen and a
+// tail as well.
+template <std::size_t N, typename Scan> void expect_every_byte_in_every_lane(Scan scan, const char* name) {
+  std::array<char, N> text{};
   for (std::size_t at = 0; at < text.size(); ++at) {
     for (int c = 0; c < 256; ++c) {
       text.fill('x');
       text[at] = static_cast<char>(c);
       for (std::size_t size = 0; size <= text.size(); ++size) {
-        ASSERT_EQ(ordinary_prefix<Word>(text.data(), size), prefix_by_rule(text, size))
-            << sizeof(Word) << "-byte words, byte " << c << " at " << at << ", " << size << " bytes";
+        ASSERT_EQ(scan(text.data(), size), prefix_by_rule(text, size))
+            << name << ", byte " << c << " at " << at << ", " << size << " bytes";
       }
     }
   }
 }
 
 TEST(LayoutBytes, ScanAgreesWithTheRuleForEveryByteInEveryLane) {
-  expect_every_byte_in_every_lane<std::uint64_t>();
-  expect_every_byte_in_every_lane<std::uint32_t>();
+  expect_every_byte_in_every_lane<19>(ordinary_prefix_by_word<std::uint64_t>, "8-byte words");
+  expect_every_byte_in_every_lane<19>(ordinary_prefix_by_word<std::uint32_t>, "4-byte words");
+  expect_every_byte_in_every_lane<47>(ordinary_run, "the build's scan");
 }
 
-// A byte below 13 that is not a layout byte borrows from the lanes above it,
+// A byte below 27 that is not a layout byte borrows from the lanes above it,
 // and a high byte sets a lane's top bit: every pair of values in a word and
 // its tail, so the lane after either is judged afresh.
 template <typename Word> void expect_every_pair_of_bytes() {
@@ -62,7 +71,7 @@ template <typename Word> void expect_every_pair_of_bytes() {
         text[first] = static_cast<char>(a);
         for (int b = 0; b < 256; ++b) {
           text[second] = static_cast<char>(b);
-          ASSERT_EQ(ordinary_prefix<Word>(text.data(), text.size()), prefix_by_rule(text, text.size()))
+          ASSERT_EQ(ordinary_prefix_by_word<Word>(text.data(), text.size()), prefix_by_rule(text, text.size()))
               << sizeof(Word) << "-byte words, bytes " << a << " at " << first << " and " << b << " at " << second;
         }
       }

@@ -101,19 +101,6 @@ TEST(DosForms, StoredNamesAreCutToEightAndThreeInUpperCase) {
   }
 }
 
-TEST(DosForms, PlacesAreTheirDirectoryAndNameAndNeverADevice) {
-  using platform::dos::place_id;
-  EXPECT_EQ(place_id("C:\\DATA\\", "OUT.TXT"), place_id("C:\\DATA\\", "OUT.TXT"));
-  EXPECT_FALSE(place_id("C:\\DATA\\", "OUT.TXT") == place_id("C:\\DATA\\SUB\\", "OUT.TXT"));
-  EXPECT_FALSE(place_id("C:\\DATA\\", "OUT.TXT") == place_id("C:\\DATA\\", "OUT.TX"));
-  EXPECT_FALSE(place_id("C:\\", "A") == place_id("D:\\", "A"));
-  for (const char* name : {"", "A", "NUL", "OUT.TXT"}) {
-    EXPECT_FALSE(platform::dos::is_device_id(place_id("C:\\", name))) << name;
-  }
-  EXPECT_TRUE(platform::dos::is_device_id(platform::dos::device_id(5)));
-  EXPECT_FALSE(platform::dos::device_id(5) == platform::dos::device_id(6));
-}
-
 FindRecord record_with(const std::string& name, std::uint8_t attributes) {
   FindRecord record{};
   record.fill(0xEE); // the search state and whatever the system left after the name

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -18,6 +20,23 @@ std::string read_all(TextReader& reader) {
   for (std::string_view run = reader.read_run(); !run.empty(); run = reader.read_run()) {
     EXPECT_EQ(run.find('\r'), std::string_view::npos) << "a run ends before a CR";
     text += run;
+  }
+  return text;
+}
+
+// The data as a caller of read_raw takes them, applying the two rules itself.
+std::string read_all_raw(TextReader& reader) {
+  std::string text;
+  for (std::string_view block = reader.read_raw(); !block.empty(); block = reader.read_raw()) {
+    for (char c : block) {
+      if (c == TextReader::kEndMark) {
+        reader.end_at_mark();
+        return text;
+      }
+      if (c != TextReader::kDropped) {
+        text += c;
+      }
+    }
   }
   return text;
 }
@@ -45,7 +64,15 @@ TEST(TextReader, DropsCarriageReturnsAndEndsAtTheFirstEofMark) {
       EXPECT_EQ(read_all(reader), c.expected) << "chunk " << chunk;
       EXPECT_EQ(reader.peek(), TextReader::kEnd) << "the end stays the end";
       EXPECT_TRUE(reader.read_run().empty());
+      EXPECT_TRUE(reader.read_raw().empty());
       EXPECT_FALSE(reader.failed());
+
+      MemorySource raw_source(c.input, chunk);
+      TextReader raw(raw_source, 3);
+      EXPECT_EQ(read_all_raw(raw), c.expected) << "raw, chunk " << chunk;
+      EXPECT_EQ(raw.peek(), TextReader::kEnd) << "raw, chunk " << chunk;
+      EXPECT_TRUE(raw.read_raw().empty());
+      EXPECT_FALSE(raw.failed());
     }
   }
 }
@@ -80,6 +107,11 @@ TEST(TextReader, PeekShowsTheNextByteAndLeavesIt) {
       EXPECT_EQ(reader.peek(), c.peeked) << "buffer " << buffer;
       EXPECT_EQ(reader.peek(), c.peeked) << "buffer " << buffer;
       EXPECT_EQ(read_all(reader), c.expected) << "buffer " << buffer;
+
+      MemorySource raw_source(c.input, 1);
+      TextReader raw(raw_source, buffer);
+      EXPECT_EQ(raw.peek(), c.peeked) << "raw, buffer " << buffer;
+      EXPECT_EQ(read_all_raw(raw), c.expected) << "raw, buffer " << buffer;
     }
   }
 }
@@ -115,25 +147,55 @@ TEST(TextWriter, TurnsEveryLineFeedIntoCarriageReturnLineFeed) {
   }
 }
 
-// Bytes put in place or unconverted go out as they stand, in order with the
-// converted ones; a room is given only when the buffer can hold it.
+// The conversion takes only what the room holds, and a LF only with its CR.
+TEST(CopyLfConverted, TakesWhatTheRoomHolds) {
+  struct Case {
+    std::string_view text;
+    std::size_t room;
+    std::size_t taken;
+    std::string_view written;
+  };
+  const Case cases[] = {
+      {"", 4, 0, ""},          {"ab", 0, 0, ""},         {"ab", 1, 1, "a"},      {"a\nb", 2, 1, "a"},
+      {"a\nb", 3, 2, "a\r\n"}, {"a\nb", 4, 3, "a\r\nb"}, {"\n\n", 3, 1, "\r\n"}, {"\n\n", 4, 2, "\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::array<char, 8> out{};
+    char* to = out.data();
+    EXPECT_EQ(platform::copy_lf_converted(c.text, to, c.room), c.taken) << c.text << " in " << c.room;
+    EXPECT_EQ(std::string_view(out.data(), static_cast<std::size_t>(to - out.data())), c.written) << c.text;
+  }
+}
+
+// Bytes placed in a room or unconverted go out as they stand, in order with
+// the converted ones; a room larger than the buffer lies in the caller's
+// spare and goes out in blocks of the buffer's size.
 TEST(TextWriter, PlacedBytesGoOutAsTheyAre) {
   MemorySink sink;
   {
     TextWriter writer(sink, TextWriter::Buffering::kBuffered, 8);
     writer.put('a');
     writer.put_unconverted('\n');
-    char* room = writer.reserve(7); // flushes the two bytes before it to make room
-    ASSERT_NE(room, nullptr);
-    std::string_view placed = "b\r\nc";
-    std::copy(placed.begin(), placed.end(), room);
-    writer.commit(placed.size());
+    std::array<char, 24> spare{};
+    platform::TextRoom room = writer.reserve(7, spare); // flushes the two bytes before it to make room
+    EXPECT_NE(room.start(), spare.data());
+    room.put('b');
+    room.end_line();
+    room.copy("c", 1);
+    writer.commit(room);
     writer.write("\n");
-    EXPECT_EQ(writer.reserve(9), nullptr);
+    room = writer.reserve(24, spare);
+    EXPECT_EQ(room.start(), spare.data());
+    for (int i = 0; i < 6; ++i) {
+      room.copy_fixed<2>("de", 2);
+      room.end_line();
+    }
+    writer.commit(room);
+    writer.put('f');
     EXPECT_TRUE(writer.close());
   }
-  EXPECT_EQ(sink.data(), "a\nb\r\nc\r\n");
-  EXPECT_EQ(sink.writes(), 2u);
+  EXPECT_EQ(sink.data(), "a\nb\r\nc\r\nde\r\nde\r\nde\r\nde\r\nde\r\nde\r\nf");
+  EXPECT_EQ(sink.writes(), 6u);
 }
 
 TEST(TextWriterDeathTest, CommitBeyondTheReservedRoomIsCaught) {
@@ -144,19 +206,22 @@ TEST(TextWriterDeathTest, CommitBeyondTheReservedRoomIsCaught) {
   TextWriter writer(sink, TextWriter::Buffering::kBuffered, 64);
   EXPECT_DEATH(
       {
-        writer.reserve(4);
-        writer.commit(5);
+        platform::TextRoom room = writer.reserve(4, {});
+        room.copy("abcde", 5);
+        writer.commit(room);
       },
       "reserved room");
   EXPECT_DEATH(
       {
-        writer.reserve(4);
+        platform::TextRoom room = writer.reserve(4, {});
+        room.put('a');
         writer.flush();
-        writer.commit(1);
+        writer.commit(room);
       },
       "reserved room");
-  writer.reserve(4);
-  writer.commit(4); // the whole room is allowed
+  platform::TextRoom room = writer.reserve(4, {});
+  room.copy("abcd", 4);
+  writer.commit(room); // the whole room is allowed
 #endif
 }
 

@@ -91,4 +91,31 @@ TEST(WriteRecord, WritesSixFieldsWithNormalisedNamesAndDates) {
   }
 }
 
+// A record is put together in the writer's buffer when the buffer can hold
+// the longest it could be, and goes out from a copy of its own otherwise; the
+// bytes are the same either way, and records that straddle a flush lose none.
+TEST(WriteRecord, IsTheSameWhateverRoomTheWriterHas) {
+  const std::string long_directory = std::string(300, 'd') + "\"q\n/";
+  const treelist::ListingRecord records[] = {
+      {"", "README.TXT", make_dos_date(1992, 6, 18), 1234},
+      {long_directory, "a\x1A.Tx\"T", make_dos_date(2000, 1, 5), 4294967296u},
+      {"SUB/", "x", DosDate{0}, 0},
+  };
+  const std::string expected = ",\"\",\"Readme\",\"txt\",06/18/92,1234\r\n"
+                               ",\"" +
+                               std::string(300, 'd') +
+                               "\"\"q\n/\",\"A \",\"tx\"\"t\",01/05/100,4294967296\r\n"
+                               ",\"SUB/\",\"X\",\"\",00/00/80,0\r\n";
+  for (std::size_t buffer_size : {std::size_t{2}, std::size_t{50}, std::size_t{64}, std::size_t{4096}}) {
+    platform_testing::MemorySink sink;
+    {
+      platform::TextWriter out(sink, platform::TextWriter::Buffering::kBuffered, buffer_size);
+      for (const treelist::ListingRecord& record : records) {
+        treelist::write_record(out, record);
+      }
+    }
+    EXPECT_EQ(sink.data(), expected) << "a buffer of " << buffer_size;
+  }
+}
+
 } // namespace

@@ -46,9 +46,7 @@ public:
   static constexpr std::size_t kRoom = 128;
 
 private:
-  // What was held before, in the system's own form; unused where the system
-  // has no signals to hold.
-  [[maybe_unused]] alignas(8) unsigned char before_[kRoom];
+  alignas(8) unsigned char before_[kRoom]; // what was held before, in the system's own form
 };
 
 // The line a run that runs out of memory ends with, in the program's own

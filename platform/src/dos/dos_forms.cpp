@@ -11,18 +11,6 @@ namespace platform::dos {
 namespace {
 
 constexpr std::uint8_t kTailLimit = 127;
-constexpr std::uint64_t kDeviceTag = 0xD0;
-
-// FNV-1a over the text; a place's device part also carries a tag bit that
-// device ids never have.
-std::uint64_t hashed(std::string_view text) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (char c : text) {
-    hash ^= static_cast<std::uint8_t>(c);
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
-}
 
 } // namespace
 
@@ -83,13 +71,5 @@ std::string stored_name(std::string_view path) {
   }
   return name;
 }
-
-FileId place_id(std::string_view directory, std::string_view name) {
-  return FileId{hashed(directory) & ~kDeviceTag, hashed(name)};
-}
-
-FileId device_id(std::uint16_t handle) { return FileId{kDeviceTag, handle}; }
-
-bool is_device_id(const FileId& id) { return id.device == kDeviceTag; }
 
 } // namespace platform::dos

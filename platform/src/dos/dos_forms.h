@@ -34,15 +34,4 @@ std::string path_to_enter(std::string_view path);
 // upper case, NAME.EXT or NAME.
 std::string stored_name(std::string_view path);
 
-// What tells one file from another where a file has no number of its own:
-// the absolute form of its directory, ending in a backslash, and its stored
-// name. Equal places give equal ids; the ids of different places differ but
-// for a hash collision, which the file system rules out where it matters.
-FileId place_id(std::string_view directory, std::string_view name);
-
-// The id of a device: never the id of a place, so no directory entry can
-// pass for it.
-FileId device_id(std::uint16_t handle);
-bool is_device_id(const FileId& id);
-
 } // namespace platform::dos

@@ -35,24 +35,36 @@ OpenFailure failure_of(std::uint16_t error) {
 // handler finds them without allocating: the handle and the place (for the
 // delete, and to tell the file apart from the entries of a directory
 // search). The place is absolute, since a break may come while a
-// resolution has made another directory current.
+// resolution has made another directory current. A file has no number of
+// its own here, so an output's id is the number of its opening, and an
+// entry of a search is given it only where the entry's directory and name
+// are the output's place, byte for byte; every other entry has none.
 struct OpenOutput {
   bool taken = false; // by an output file object, open or not
   bool open = false;
+  bool device = false;
   std::uint16_t handle = 0;
   FileId id;
-  std::array<char, 96> place{}; // absolute directory form and stored name
+  std::array<char, 96> place{}; // absolute directory form and stored name; empty when unknown
+  std::size_t name_at = 0;      // where the stored name begins in `place`
+  std::size_t place_length = 0;
 };
 constexpr std::size_t kOutputSlots = 2;
 std::array<OpenOutput, kOutputSlots> open_outputs;
+std::uint64_t outputs_opened = 0;
 
-OpenOutput* output_with(const FileId& id) {
-  for (OpenOutput& output : open_outputs) {
-    if (output.open && output.id == id) {
-      return &output;
+// The id of the open output that lies in `directory` (its absolute form,
+// ending in a backslash) under `name`, or none.
+FileId output_at(std::string_view directory, std::string_view name) {
+  for (const OpenOutput& output : open_outputs) {
+    if (output.open && output.place_length != 0 && output.place_length - output.name_at == name.size() &&
+        output.name_at == directory.size() &&
+        std::memcmp(output.place.data() + output.name_at, name.data(), name.size()) == 0 &&
+        std::memcmp(output.place.data(), directory.data(), directory.size()) == 0) {
+      return output.id;
     }
   }
-  return nullptr;
+  return FileId{};
 }
 
 bool copy_text(std::string_view text, char* destination, std::size_t room) {
@@ -121,7 +133,7 @@ public:
       return;
     }
     discarded_ = true;
-    if (dos::is_device_id(slot_.id)) {
+    if (slot_.device) {
       return;
     }
     // A file whose close failed is deleted by its place all the same.
@@ -150,19 +162,58 @@ class DosFileSystem;
 // A directory searched with find-first and find-next on a find record of its
 // own, so each level of a walk keeps its search while a deeper one runs and
 // a directory of any width costs these 43 bytes and its path.
+// Freed blocks of directories, kept for the next ones a walk opens.
+struct SpareBlocks {
+  static constexpr std::size_t kCount = 4;
+  std::array<void*, kCount> blocks{};
+  std::size_t count = 0;
+};
+SpareBlocks spare_directories;
+
 class DosDirectory final : public Directory {
 public:
-  explicit DosDirectory(std::string path) : path_(std::move(path)) {}
-
-  // The directory at `path` (ending in a backslash), or why it cannot be searched.
-  static DirectoryOpening open(std::string path) {
-    auto directory = std::make_unique<DosDirectory>(std::move(path));
-    std::uint16_t error = directory->start();
+  // The directory at `directory` followed by `name` and a backslash (`name`
+  // empty for `directory` itself, which then ends in a backslash), or why it
+  // cannot be searched. A path past the room of one is past anything the
+  // system searches.
+  static DirectoryOpening open(std::string_view directory, std::string_view name) {
+    if (directory.size() + name.size() + 1 >= kPathRoom) {
+      return DirectoryOpening{nullptr, OpenFailure::kUnavailable};
+    }
+    auto opened = std::make_unique<DosDirectory>();
+    char* at = opened->path_;
+    std::memcpy(at, directory.data(), directory.size());
+    at += directory.size();
+    if (!name.empty()) {
+      std::memcpy(at, name.data(), name.size());
+      at += name.size();
+      *at++ = '\\';
+    }
+    opened->length_ = static_cast<std::size_t>(at - opened->path_);
+    std::uint16_t error = opened->start();
     if (error != 0) {
       return DirectoryOpening{nullptr, failure_of(error)};
     }
-    return DirectoryOpening{std::move(directory), OpenFailure::kNone};
+    return DirectoryOpening{std::move(opened), OpenFailure::kNone};
   }
+
+  // A walk makes and drops one of these for every directory it enters: a
+  // few blocks of this size are kept for the next ones, which spares the
+  // arena's search and merge for each.
+  static void* operator new(std::size_t size) {
+    if (size == sizeof(DosDirectory) && spare_directories.count > 0) {
+      return spare_directories.blocks[--spare_directories.count];
+    }
+    return ::operator new(size);
+  }
+  static void operator delete(void* block, std::size_t size) noexcept {
+    if (size == sizeof(DosDirectory) && spare_directories.count < SpareBlocks::kCount) {
+      spare_directories.blocks[spare_directories.count++] = block;
+      return;
+    }
+    ::operator delete(block);
+  }
+  static void operator delete(void* block) noexcept { ::operator delete(block); }
 
   SearchStep next(std::uint8_t mask, FindEntry& entry) override {
     while (true) {
@@ -184,7 +235,7 @@ public:
         continue;
       }
       dos::read_found_entry(record_, entry);
-      entry.id = id_of(entry.name);
+      entry.id = may_hold_output() ? output_at(path(), entry.name) : FileId{};
       return SearchStep::kFound;
     }
   }
@@ -195,12 +246,7 @@ public:
   // DOS keeps no number for a directory; its place is all there is.
   FileId id() const override { return FileId{}; }
 
-  DirectoryOpening open_subdirectory(const std::string& name) override {
-    std::string path = path_;
-    path += name;
-    path += '\\';
-    return open(std::move(path));
-  }
+  DirectoryOpening open_subdirectory(const std::string& name) override { return open(path(), name); }
 
 private:
   // Begins the search; the first entry waits in the record. Hidden, system
@@ -209,10 +255,16 @@ private:
   // Gives 0, or the error of a directory that cannot be searched.
   std::uint16_t start() {
     ended_ = failed_ = pending_ = false;
-    std::string pattern = path_;
-    pattern += "*.*";
+    // A walk starts two searches a directory: the pattern is put together
+    // on the stack, where a string grown past its own room costs more than
+    // the search.
+    constexpr std::string_view kAll = "*.*";
+    std::array<char, kPathRoom + 4> pattern; // NOLINT(cppcoreguidelines-pro-type-member-init): filled before use
+    std::memcpy(pattern.data(), path_, length_);
+    std::memcpy(pattern.data() + length_, kAll.data(), kAll.size());
+    pattern[length_ + kAll.size()] = '\0';
     std::uint16_t error = 0;
-    if (dos::find_first(pattern.c_str(), kAttrHidden | kAttrSystem | kAttrDirectory, record_, error)) {
+    if (dos::find_first(pattern.data(), kAttrHidden | kAttrSystem | kAttrDirectory, record_, error)) {
       pending_ = true;
       return 0;
     }
@@ -225,21 +277,34 @@ private:
     failed_ = error != dos::kNoMoreFiles && error != dos::kFileNotFound;
   }
 
-  // The place's id, made unlike an open output's id when only their hashes agree.
-  FileId id_of(std::string_view name) const {
-    FileId id = dos::place_id(path_, name);
-    if (const OpenOutput* output = output_with(id)) {
-      std::string_view place(output->place.data());
-      if (!(place.starts_with(path_) && place.substr(path_.size()) == name)) {
-        id.inode ^= 1;
+  // Whether an open output lies in this directory, worked out again only
+  // when an output has been opened since: the entries of any other
+  // directory are none of them.
+  bool may_hold_output() {
+    if (outputs_checked_ != outputs_opened) {
+      outputs_checked_ = outputs_opened;
+      holds_output_ = false;
+      for (const OpenOutput& output : open_outputs) {
+        holds_output_ = holds_output_ || (output.place_length != 0 && output.name_at == length_ &&
+                                          std::memcmp(output.place.data(), path_, length_) == 0);
       }
     }
-    return id;
+    return holds_output_;
   }
 
-  std::string path_;
-  dos::FindRecord record_{};
-  bool pending_ = false; // the record holds an entry not handed out yet
+  // A directory's path and its backslash, with room for "*.*" after it.
+  static constexpr std::size_t kPathRoom = 96;
+
+  std::string_view path() const { return {path_, length_}; }
+
+  // Both are filled before they are read: the path when the directory is
+  // opened, the record by each find-first.
+  char path_[kPathRoom]; // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::size_t length_ = 0;
+  std::uint64_t outputs_checked_ = 0; // outputs_opened when holds_output_ was worked out
+  bool holds_output_ = false;
+  dos::FindRecord record_; // NOLINT(cppcoreguidelines-pro-type-member-init)
+  bool pending_ = false;   // the record holds an entry not handed out yet
   bool ended_ = false;
   bool failed_ = false;
 };
@@ -292,15 +357,14 @@ public:
     }
     slot->handle = *handle;
     slot->place[0] = '\0'; // a file whose place cannot be told is emptied, never deleted
-    if (dos::is_device(*handle)) {
-      slot->id = dos::device_id(*handle);
-    } else if (place && copy_text(*place, slot->place.data(), slot->place.size())) {
-      std::size_t name_begin = place->rfind('\\') + 1;
-      slot->id = dos::place_id(std::string_view(*place).substr(0, name_begin), place->substr(name_begin));
-    } else {
-      // A file whose place cannot be told: an id that no entry of a search has.
-      slot->id = dos::device_id(*handle);
-      slot->id.device = ~slot->id.device;
+    slot->id = FileId{0, ++outputs_opened};
+    slot->device = dos::is_device(*handle);
+    slot->place_length = 0;
+    slot->name_at = 0;
+    // A device, or a file whose place cannot be told, is no entry of any search.
+    if (!slot->device && place && copy_text(*place, slot->place.data(), slot->place.size())) {
+      slot->place_length = place->size();
+      slot->name_at = place->rfind('\\') + 1;
     }
     slot->open = true;
     return OutputOpening{std::move(file), OpenFailure::kNone};
@@ -333,7 +397,7 @@ public:
     if (directory.empty() || !(separates(kDosPathStyle, directory.back()) || directory.back() == ':')) {
       directory += '\\';
     }
-    return DosDirectory::open(std::move(directory));
+    return DosDirectory::open(directory, {});
   }
 
   // The system's own forms and limits: 8.3 names, paths of 80, directories

@@ -9,11 +9,14 @@ std::uint16_t word_at(const FindRecord& record, std::size_t at) {
 } // namespace
 
 void read_found_entry(const FindRecord& record, FindEntry& entry) {
-  entry.name.clear();
   // A record whose name fills its field without a terminator still ends there.
-  for (std::size_t i = kRecordName; i < kRecordName + kRecordNameBytes && record[i] != 0; ++i) {
-    entry.name.push_back(static_cast<char>(record[i]));
+  const auto* name = reinterpret_cast<const char*>(record.data() + kRecordName);
+  std::size_t length = 0;
+  while (length < kRecordNameBytes && name[length] != '\0') {
+    ++length;
   }
+  entry.name.clear();
+  entry.name.append(name, length);
   entry.attributes = record[kRecordAttribute];
   entry.time = word_at(record, kRecordTime);
   entry.date = DosDate{word_at(record, kRecordDate)};

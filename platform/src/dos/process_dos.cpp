@@ -49,11 +49,8 @@ namespace platform {
 
 // DOS has no signals: Ctrl-C is taken only while the program calls DOS, and
 // the handler above discards before it lets the program end.
-// Nothing is held, so there is nothing to let go. The body is empty rather
-// than defaulted: a destructor defaulted out of line is flagged as one that
-// could be trivial, which it is only here.
 EndingSignalsHeld::EndingSignalsHeld() noexcept : before_{} {}
-EndingSignalsHeld::~EndingSignalsHeld() {}
+EndingSignalsHeld::~EndingSignalsHeld() { static_cast<void>(before_); }
 
 // The vectors (25h) point at the handlers above, in the code segment.
 void prepare_process() {

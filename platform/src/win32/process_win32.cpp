@@ -36,11 +36,9 @@ BOOL WINAPI end_by_console_event(DWORD event) {
 } // namespace
 
 // No signal ends a run on Windows; a console event is handled on a thread
-// of its own, which holds the program still before it discards. The
-// destructor's body is empty rather than defaulted, as on DOS: one defaulted
-// out of line is flagged as one that could be trivial, which it is only here.
+// of its own, which holds the program still before it discards.
 EndingSignalsHeld::EndingSignalsHeld() noexcept : before_{} {}
-EndingSignalsHeld::~EndingSignalsHeld() {}
+EndingSignalsHeld::~EndingSignalsHeld() { static_cast<void>(before_); }
 
 // A write past a limit fails on Windows as any write that fails does, and no
 // signal ends a run; the console's events do.
