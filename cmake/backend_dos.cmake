@@ -48,10 +48,12 @@ add_subdirectory(bench/dos)
 # (bench/README.md). The rest of each program stays compiled for size.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/paginate/engine.cpp
   DIRECTORY ${PROJECT_SOURCE_DIR}/paginate PROPERTIES COMPILE_OPTIONS -O2)
-# The same for treelist's records, one per file listed, and for the DOS
-# services, which a walk calls twice for every entry (bench/treelist_dos.sh:
-# 67 to 55 ticks on the ordinary tree). The services come out smaller too.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/treelist/record.cpp
+# The same for treelist's records, one per file listed, its walk, and the
+# DOS services and file system, which a walk calls twice for every entry
+# (bench/treelist_dos.sh: 67 to 51 ticks on the ordinary tree, 97 to 55 on
+# 8,000 subdirectories, with the level kept in one pooled block).
+set_source_files_properties(${PROJECT_SOURCE_DIR}/treelist/record.cpp ${PROJECT_SOURCE_DIR}/treelist/walk.cpp
   DIRECTORY ${PROJECT_SOURCE_DIR}/treelist PROPERTIES COMPILE_OPTIONS -O2)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/src/dos/dos_services.cpp
+  ${PROJECT_SOURCE_DIR}/platform/src/dos/file_system_dos.cpp ${PROJECT_SOURCE_DIR}/platform/src/dos/find_record.cpp
   DIRECTORY ${PROJECT_SOURCE_DIR}/platform PROPERTIES COMPILE_OPTIONS -O2)

@@ -12,11 +12,9 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-/* Each program states its own with -Wl,--defsym,__stack_size=N before this
- * script on the command line (cmake/backend_dos.cmake). */
-__stack_size = DEFINED(__stack_size) ? __stack_size : 0x2000;
-/* Below this the program could not hold its own buffers. */
-__arena_minimum = DEFINED(__arena_minimum) ? __arena_minimum : 0x1000;
+/* __stack_size has no default here: each program states its own with
+ * -Wl,--defsym,__stack_size=N before this script on the command line, and
+ * dos_executable (cmake/backend_dos.cmake) gives the default. */
 
 /* Compiled code addresses the stack through all of ESP, so the stack pointer
  * starts below the end of the segment rather than wrapping at it. */
@@ -87,7 +85,8 @@ SECTIONS
   __extra_paragraphs = 0x1000 - __file_data_size / 16;
 
   ASSERT(__code_size <= 0x10000, "code over 64 KiB: it must fit one segment")
-  ASSERT(__arena_end >= __arena_start + __arena_minimum,
+  /* Below 4 KiB of arena the program could not hold its own buffers. */
+  ASSERT(__arena_end >= __arena_start + 0x1000,
          "data, arena and stack over 64 KiB: they must fit one segment")
 
   /* Debugging information stays in the ELF file; objcopy leaves it out. */

@@ -17,8 +17,11 @@
 # since a program that changes them changes them for its caller.
 # Standard input is passed on when it is a file or a pipe, else it is empty.
 # The arguments become the program's command tail as the DOS shell would
-# pass it: separated by one space, each with a space, tab or double quote
-# inside quoted (a quote inside as \"); at most 126 bytes in all.
+# pass it, each after one space; an argument that would need quotes (empty,
+# or with a space, tab or double quote in it) is refused. Such a tail is
+# written by the caller instead, byte for byte as the program is to find it:
+#   DOS_TAIL_FILE=FILE   the tail, in place of any argument
+# Either way it holds at most 126 bytes.
 #
 # DOSBox's shell cannot redirect standard error nor keep an exit code, so
 # LAUNCH.EXE (built with the tests: DOS_LAUNCHER names it, otherwise it is
@@ -46,18 +49,26 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/dosbox-run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/run" "$work/exe"
 
-tail=""
-for argument in "$@"; do
-  if [[ "$argument" == *[\ $'\t'\"]* ]] || [ -z "$argument" ]; then
-    argument="\"${argument//\"/\\\"}\""
+if [ -n "${DOS_TAIL_FILE:-}" ]; then
+  if [ $# -gt 0 ]; then
+    echo "$0: the tail comes from DOS_TAIL_FILE or from the arguments, not both" >&2
+    exit 2
   fi
-  tail+=" $argument"
-done
-if [ ${#tail} -gt 126 ]; then
-  echo "$0: the command tail holds ${#tail} bytes, DOS takes at most 126" >&2
+  cp "$DOS_TAIL_FILE" "$work/run/TAIL"
+else
+  for argument in "$@"; do
+    if [[ "$argument" == *[\ $'\t'\"]* ]] || [ -z "$argument" ]; then
+      echo "$0: the argument '$argument' needs quotes: give the tail in DOS_TAIL_FILE" >&2
+      exit 2
+    fi
+    printf ' %s' "$argument"
+  done >"$work/run/TAIL"
+fi
+size=$(wc -c <"$work/run/TAIL")
+if [ "$size" -gt 126 ]; then
+  echo "$0: the command tail holds $size bytes, DOS takes at most 126" >&2
   exit 2
 fi
-printf '%s' "$tail" >"$work/run/TAIL"
 # The program and the launcher on a drive of their own, so that drive C:
 # holds only what the test put there.
 cp "$program" "$work/exe/PROGRAM.EXE"

@@ -25,7 +25,7 @@ public:
   // `system` is the style of the file system the file was opened on, whose
   // limits cut the path and its directory (see normalised_path).
   PageHeader(int object_code, std::string_view file_name, std::string_view description, platform::DosDate date,
-             const platform::PathStyle& system = platform::kPosixPathStyle);
+             const platform::PathStyle& system);
 
   // The header line of `page`, its line feed included.
   std::string line(std::uint64_t page) const;
@@ -46,7 +46,7 @@ private:
 // limits of `system`, the file system the file was opened on (none on most;
 // 80 and 65 on the old system), and a directory cut inside a name is joined
 // to the name by that system's separator.
-std::string normalised_path(std::string_view file_name, const platform::PathStyle& system = platform::kPosixPathStyle);
+std::string normalised_path(std::string_view file_name, const platform::PathStyle& system);
 
 // The tail of `path` shown in a field of `width` columns: the whole path when
 // it fits, otherwise the whole directory names and the file name after the

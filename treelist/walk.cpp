@@ -150,6 +150,10 @@ private:
     std::size_t top = levels_.size() - 1;
     DirectoryOpening opening = open_below(*levels_[top].directory, top, entry_.name);
     if (opening.directory == nullptr) {
+      if (opening.failure == OpenFailure::kBroken) {
+        relative_ += entry_.name;
+        relative_ += separator_;
+      }
       return failure_outcome(opening.failure);
     }
     relative_ += entry_.name;
@@ -161,21 +165,21 @@ private:
   void leave_level() {
     levels_.pop_back();
     if (!levels_.empty()) {
-      // The subdirectory just left, which the level goes on after.
       std::size_t begin = levels_.back().relative_length;
-      left_.assign(relative_, begin, relative_.size() - begin - 1);
+      if (levels_.back().directory == nullptr) {
+        // The subdirectory just left, which the closed level goes on after.
+        left_.assign(relative_, begin, relative_.size() - begin - 1);
+      }
       relative_.resize(begin);
     }
   }
 
   // What a subdirectory that would not open means for the walk.
-  WalkOutcome failure_outcome(OpenFailure failure) {
+  static WalkOutcome failure_outcome(OpenFailure failure) {
     switch (failure) {
     case OpenFailure::kExhausted:
       return WalkOutcome::kTooDeep;
     case OpenFailure::kBroken:
-      relative_ += entry_.name;
-      relative_ += separator_;
       return WalkOutcome::kReadFailed;
     case OpenFailure::kNone:
     case OpenFailure::kUnavailable:
@@ -226,10 +230,9 @@ private:
       Directory& parent = reached == nullptr ? *levels_[open].directory : *reached;
       DirectoryOpening opening = open_below(parent, open, name);
       if (opening.directory == nullptr) {
-        gone = opening.failure != OpenFailure::kExhausted && opening.failure != OpenFailure::kBroken;
-        return opening.failure == OpenFailure::kExhausted ? WalkOutcome::kTooDeep
-               : opening.failure == OpenFailure::kBroken  ? WalkOutcome::kReadFailed
-                                                          : WalkOutcome::kComplete;
+        WalkOutcome outcome = failure_outcome(opening.failure);
+        gone = outcome == WalkOutcome::kComplete;
+        return outcome;
       }
       if (!(opening.directory->id() == levels_[i].id)) {
         gone = true; // another directory has taken the name

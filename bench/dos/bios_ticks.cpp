@@ -3,9 +3,9 @@
 // on standard output:  TICKS LABEL  gives  "LABEL 1234567". A batch file
 // calls it between the runs it times; the time the shell and the loading of
 // a program take does not count in DOSBox, where both run as host code.
-#include "dos_call.h"
+#include "args.h"
 #include "handle_io.h"
-#include "platform/args.h"
+#include "runtime/dos_call.h"
 
 #include <array>
 #include <cstdint>

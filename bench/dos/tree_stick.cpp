@@ -8,10 +8,10 @@
 // which is written out when a record might not fit. Names are left as the
 // system gives them (upper case, no quote, no LF, no 0x1A), so only their
 // case is changed.
+#include "args.h"
 #include "dos_services.h"
 #include "find_record.h"
 #include "handle_io.h"
-#include "platform/args.h"
 #include "platform/buffer_sizes.h"
 
 #include <cstddef>

@@ -17,7 +17,9 @@ using platform::PathStyle;
 
 bool has_wildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 bool has_separator(std::string_view text) { return text.find_first_of("\\/") != std::string_view::npos; }
-bool ends_in_separator(std::string_view text) { return !text.empty() && platform::is_path_separator(text.back()); }
+bool ends_in_separator(std::string_view text) {
+  return !text.empty() && platform::separates(platform::kDosNameStyle, text.back());
+}
 
 std::string_view skip_leading_spaces(std::string_view path) {
   std::size_t start = path.find_first_not_of(' ');

@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(paginate::ordinary_run(text.data() + from, text.size() - from) == stop - from);
   }
 
-  paginate::PageHeader header(code, file_name, description, kDate);
+  paginate::PageHeader header(code, file_name, description, kDate, platform::kPosixPathStyle);
   platform_testing::MemorySource source(text, chunk);
   platform_testing::MemorySink sink;
   {
@@ -199,7 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view page_text = rest.substr(0, end);
     rest.remove_prefix(end + 1);
 
-    std::string page_header = expected_header(code, paginate::normalised_path(file_name), description, page);
+    std::string page_header =
+        expected_header(code, paginate::normalised_path(file_name, platform::kPosixPathStyle), description, page);
     FUZZ_CHECK(page_text.substr(0, page_header.size()) == page_header);
     std::string_view body = page_text.substr(page_header.size());
     // A page after the first starts only for a byte that goes on it.

@@ -1,4 +1,4 @@
-#include "platform/args.h"
+#include "args.h"
 
 namespace platform {
 

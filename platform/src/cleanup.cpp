@@ -1,6 +1,6 @@
 #include "platform/cleanup.h"
 
-#include "platform/console.h"
+#include "console.h"
 #include "platform/file_system.h"
 #include "platform/text_stream.h"
 

@@ -63,7 +63,7 @@ std::string merge_path(const PathParts& parts, char separator) {
   }
   if (!parts.directory.empty()) {
     path += parts.directory;
-    if (!is_path_separator(parts.directory.back())) {
+    if (!separates(kDosNameStyle, parts.directory.back())) {
       path += separator;
     }
   }

@@ -1,8 +1,8 @@
 #include "platform/program.h"
 
-#include "platform/args.h"
+#include "args.h"
+#include "console.h"
 #include "platform/cleanup.h"
-#include "platform/console.h"
 #include "process_start.h"
 
 #include <new>

@@ -18,9 +18,10 @@ void ScreenImage::blank() {
   }
 }
 
-bool ScreenImage::read_rectangle(int left, int top, int right, int bottom, std::span<ScreenCell> destination) const {
-  if (left < 1 || left > right || right > columns_ || top < 1 || top > bottom || bottom > kScreenRows ||
-      bottom > rows_) {
+bool ScreenCells::read_rectangle(int left, int top, int right, int bottom, std::span<ScreenCell> destination) const {
+  const ScreenSize size = extent();
+  if (left < 1 || left > right || right > size.columns || top < 1 || top > bottom || bottom > kScreenRows ||
+      bottom > size.rows) {
     return false;
   }
   auto width = static_cast<std::size_t>(right - left + 1);
@@ -28,11 +29,16 @@ bool ScreenImage::read_rectangle(int left, int top, int right, int bottom, std::
   if (destination.size() < width * height) {
     return false;
   }
+  copy_rectangle(left, top, right, bottom, destination);
+  return true;
+}
+
+void ScreenImage::copy_rectangle(int left, int top, int right, int bottom, std::span<ScreenCell> destination) const {
+  auto width = static_cast<std::size_t>(right - left + 1);
   auto place = destination.begin();
   for (int y = top; y <= bottom; ++y) {
     place = std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(index(left, y)), width, place);
   }
-  return true;
 }
 
 const ScreenCells* ImageScreenSource::take(ScreenFailure& failure) {

@@ -13,79 +13,79 @@
 // them goes to MOVED, one line each, since the caller's would have moved
 // with them. The launcher's own
 // exit code is 0 when the program ran, whatever it returned; otherwise 1,
-// with the reason on its standard output.
+// with the reason on its standard output. Its files and drives it reaches
+// through the backend's own services; only what no program of ours asks for
+// (45h, 46h, 4B00h and 4Dh) it calls itself, through the same layer.
 
 #include "dos_call.h"
+#include "dos_services.h"
+#include "handle_io.h"
 #include "runtime.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace {
 
-using platform::dos::write_handle;
-
 using platform::dos::far_byte;
 using platform::dos::offset_of;
 using platform::dos::Registers;
 
+void write_text(std::uint16_t handle, std::string_view text) {
+  platform::dos::write_fully(handle, text.data(), text.size());
+}
+
 [[noreturn]] void give_up(std::string_view reason, std::string_view name) {
-  constexpr std::string_view kStart = "LAUNCH: ";
-  write_handle(1, kStart.data(), kStart.size());
-  write_handle(1, reason.data(), reason.size());
-  write_handle(1, name.data(), name.size());
-  write_handle(1, "\r\n", 2);
+  write_text(platform::dos::kStandardOutput, "LAUNCH: ");
+  write_text(platform::dos::kStandardOutput, reason);
+  write_text(platform::dos::kStandardOutput, name);
+  write_text(platform::dos::kStandardOutput, "\r\n");
   platform::dos::exit_program(1);
 }
 
-std::uint16_t open_file(const std::string& path, std::uint16_t function) {
-  Registers r;
-  r.ax = function;
-  r.dx = offset_of(path.c_str());
-  if (!platform::dos::call(r)) {
+std::uint16_t open_file(const std::string& path) {
+  std::uint16_t error = 0;
+  std::optional<std::uint16_t> handle = platform::dos::open_for_reading(path.c_str(), error);
+  if (!handle) {
     give_up("cannot open ", path);
   }
-  return r.ax;
+  return *handle;
 }
 
 std::uint16_t create_file(const std::string& path) {
-  Registers r;
-  r.ax = 0x3C00;
-  r.dx = offset_of(path.c_str());
-  if (!platform::dos::call(r)) {
+  std::uint16_t error = 0;
+  std::optional<std::uint16_t> handle = platform::dos::create_file(path.c_str(), error);
+  if (!handle) {
     give_up("cannot create ", path);
   }
-  return r.ax;
-}
-
-void close_file(std::uint16_t handle) {
-  Registers r;
-  r.ax = 0x3E00;
-  r.bx = handle;
-  platform::dos::call(r);
+  return *handle;
 }
 
 // The whole of a small file, at most `limit` bytes.
 std::string read_file(const std::string& path, std::size_t limit) {
-  std::uint16_t handle = open_file(path, 0x3D00);
+  std::uint16_t handle = open_file(path);
   std::string text(limit + 1, '\0');
-  Registers r;
-  r.ax = 0x3F00;
-  r.bx = handle;
-  r.cx = static_cast<std::uint16_t>(text.size());
-  r.dx = offset_of(text.data());
-  if (!platform::dos::call(r)) {
+  std::ptrdiff_t count = platform::dos::read_handle(handle, text.data(), text.size());
+  if (count < 0) {
     give_up("cannot read ", path);
   }
-  close_file(handle);
-  if (r.ax > limit) {
+  platform::dos::close_handle(handle);
+  if (static_cast<std::size_t>(count) > limit) {
     give_up("too long: ", path);
   }
-  text.resize(r.ax);
+  text.resize(static_cast<std::size_t>(count));
   return text;
+}
+
+// Creates `path` with `text` as all it holds.
+void write_file(const std::string& path, std::string_view text) {
+  const std::uint16_t handle = create_file(path);
+  write_text(handle, text);
+  platform::dos::close_handle(handle);
 }
 
 std::uint16_t duplicate(std::uint16_t handle) {
@@ -120,12 +120,6 @@ struct [[gnu::packed]] ExecBlock {
   std::uint16_t fcb2_segment;
 };
 
-std::uint16_t data_segment() {
-  std::uint16_t segment = 0;
-  asm("movw %%ds, %0" : "=r"(segment));
-  return segment;
-}
-
 std::string decimal(unsigned value) {
   std::string text;
   do {
@@ -139,18 +133,11 @@ std::string decimal(unsigned value) {
 // ("A:\\PATH", empty for a drive that is not there).
 std::array<std::string, 27> where_dos_stands() {
   std::array<std::string, 27> where{};
-  Registers r;
-  r.ax = 0x1900;
-  platform::dos::call(r);
-  where[0] = std::string("current drive ") + static_cast<char>('A' + (r.ax & 0xFFU));
-  for (std::uint16_t drive = 1; drive <= 26; ++drive) {
-    platform::dos::DirectoryReply path{};
-    r = Registers{};
-    r.ax = 0x4700;
-    r.dx = drive;
-    r.si = offset_of(path.data());
-    if (platform::dos::call(r)) {
-      where[drive] = std::string(1, static_cast<char>('A' + drive - 1)) + ":\\" + path.data();
+  where[0] = std::string("current drive ") + static_cast<char>('A' + platform::dos::current_drive() - 1);
+  for (std::uint8_t drive = 1; drive <= 26; ++drive) {
+    std::uint16_t error = 0;
+    if (std::optional<std::string> path = platform::dos::drive_directory(drive, error)) {
+      where[drive] = std::string(1, static_cast<char>('A' + drive - 1)) + ":\\" + *path;
     }
   }
   return where;
@@ -232,26 +219,26 @@ int main(int /*argc*/, char** /*argv*/) {
     fcb[i] = ' ';
   }
 
-  const std::uint16_t input = open_file(folder + "IN", 0x3D00);
+  const std::uint16_t input = open_file(folder + "IN");
   const std::uint16_t output = create_file(folder + "OUT");
   const std::uint16_t error = create_file(folder + "ERR");
   const std::array<std::uint16_t, 3> kept = {duplicate(0), duplicate(1), duplicate(2)};
   force_duplicate(input, 0);
   force_duplicate(output, 1);
   force_duplicate(error, 2);
-  close_file(input);
-  close_file(output);
-  close_file(error);
+  platform::dos::close_handle(input);
+  platform::dos::close_handle(output);
+  platform::dos::close_handle(error);
 
   const std::array<std::string, 27> before = where_dos_stands();
-  const std::uint16_t segment = data_segment();
+  const std::uint16_t segment = platform::dos::data_segment();
   ExecBlock block{0,       offset_of(tail_block.data()), segment, offset_of(fcb.data()),
                   segment, offset_of(fcb.data()),        segment};
   std::uint32_t failure = dos_exec(offset_of(program.c_str()), offset_of(&block));
 
   for (std::uint16_t handle = 0; handle < 3; ++handle) {
     force_duplicate(kept[handle], handle);
-    close_file(kept[handle]);
+    platform::dos::close_handle(kept[handle]);
   }
   if (failure != 0) {
     give_up("cannot start ", program + " (DOS error " + decimal(failure) + ")");
@@ -267,12 +254,7 @@ int main(int /*argc*/, char** /*argv*/) {
       moved += before[i] + " became " + after[i] + "\r\n";
     }
   }
-  const std::uint16_t moved_file = create_file(folder + "MOVED");
-  write_handle(moved_file, moved.data(), moved.size());
-  close_file(moved_file);
-  const std::string code = decimal(r.ax & 0xFFU) + " " + decimal(r.ax >> 8U) + "\r\n";
-  const std::uint16_t code_file = create_file(folder + "CODE");
-  write_handle(code_file, code.data(), code.size());
-  close_file(code_file);
+  write_file(folder + "MOVED", moved);
+  write_file(folder + "CODE", decimal(r.ax & 0xFFU) + " " + decimal(r.ax >> 8U) + "\r\n");
   return 0;
 }

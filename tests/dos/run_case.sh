@@ -2,7 +2,9 @@
 # One run of a DOS program in DOSBox against its expected bytes:
 #   run_case.sh RUNNER PROGRAM.EXE [--file FIXTURE]... [--date WHEN]
 #               [--out EXPECTED] [--err EXPECTED] [--code N] [--absent NAME]...
-#               -- [ARGUMENT...]
+#               [--tail TAIL | -- [ARGUMENT...]]
+# TAIL is the command tail as the program is to find it, for arguments
+# that need quotes, which the runner does not write.
 # The run happens in a fresh folder holding the fixtures (dated WHEN, in
 # UTC, which is also the time zone DOSBox reads dates in); standard output
 # and standard error must equal the expected files (empty when none is
@@ -12,7 +14,7 @@
 set -euo pipefail
 runner=$1 program=$2
 shift 2
-fixtures=() absent=() date="" expected_out=/dev/null expected_err=/dev/null expected_code=0
+fixtures=() absent=() date="" expected_out=/dev/null expected_err=/dev/null expected_code=0 tail=""
 while [ $# -gt 0 ]; do
   case $1 in
   --file) fixtures+=("$2"); shift 2 ;;
@@ -21,6 +23,7 @@ while [ $# -gt 0 ]; do
   --err) expected_err=$2; shift 2 ;;
   --code) expected_code=$2; shift 2 ;;
   --absent) absent+=("$2"); shift 2 ;;
+  --tail) tail=$2; shift 2 ;;
   --) shift; break ;;
   *) echo "$0: unknown option $1" >&2; exit 2 ;;
   esac
@@ -36,8 +39,12 @@ for fixture in "${fixtures[@]}"; do
 done
 
 code=0
+trap 'rm -rf "$folder" "$folder.out" "$folder.err" "$folder.tail"' EXIT
+if [ -n "$tail" ]; then
+  printf '%s' "$tail" >"$folder.tail"
+  export DOS_TAIL_FILE="$folder.tail"
+fi
 (cd "$folder" && TZ=UTC "$runner" "$program" "$@" >"$folder.out" 2>"$folder.err") || code=$?
-trap 'rm -rf "$folder" "$folder.out" "$folder.err"' EXIT
 
 failed=0
 same() {

@@ -14,7 +14,7 @@
 // The page is written as one byte of mode, one of columns, then 25 rows of
 // cells; the painted screen and the one read back compare byte for byte.
 
-#include "dos_call.h"
+#include "runtime/dos_call.h"
 
 #include "platform/program.h"
 

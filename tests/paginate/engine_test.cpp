@@ -24,7 +24,7 @@ struct Output {
 Output paginate_bytes(const std::string& input, bool numbered, const std::string& description = "",
                       std::size_t chunk = 4096, std::size_t reader_buffer = platform::stream_buffer_size(),
                       std::size_t writer_buffer = platform::stream_buffer_size()) {
-  PageHeader header(numbered ? 11 : 1, "T.TXT", description, kDate);
+  PageHeader header(numbered ? 11 : 1, "T.TXT", description, kDate, platform::kPosixPathStyle);
   MemorySource source(input, chunk);
   platform::TextReader reader(source, reader_buffer);
   MemorySink sink;
@@ -45,7 +45,7 @@ Output paginate_bytes(const std::string& input, bool numbered, const std::string
 // The page header of `page` as the engine must write it, the form feed before
 // it included from page 2 on.
 std::string header_of(int page, const std::string& description = "") {
-  PageHeader header(1, "T.TXT", description, kDate);
+  PageHeader header(1, "T.TXT", description, kDate, platform::kPosixPathStyle);
   std::string text = page > 1 ? "\f" : "";
   text += header.line(static_cast<std::uint64_t>(page));
   text += header.description_line();
@@ -55,7 +55,7 @@ std::string header_of(int page, const std::string& description = "") {
 
 // The same for the numbered twin, whose header differs only in the type word.
 std::string numbered_header_of(int page) {
-  PageHeader header(11, "T.TXT", "", kDate);
+  PageHeader header(11, "T.TXT", "", kDate, platform::kPosixPathStyle);
   std::string text = page > 1 ? "\f" : "";
   text += header.line(static_cast<std::uint64_t>(page));
   text += '\n';
@@ -227,7 +227,7 @@ TEST(Engine, LineNumbersPastFiveDigitsTakeTheColumnsTheyNeed) {
 // The engine ends the pages where the input broke off; telling the user is
 // the caller's part, through the reader's failed().
 TEST(Engine, ReadErrorEndsTheInputWithTheFinalFormFeed) {
-  PageHeader header(1, "T.TXT", "", kDate);
+  PageHeader header(1, "T.TXT", "", kDate, platform::kPosixPathStyle);
   MemorySource source("abc\ndef\nghi\n", 2, 6);
   platform::TextReader reader(source, 4);
   MemorySink sink;

@@ -53,7 +53,7 @@ TEST(PageHeader, LineAndDescriptionForEachShapeOfPath) {
       {10, "D:NOTES.TXT", "", kJune18, "PARADOX : d:Notes.txt" + std::string(37, ' ') + " 18-Jun-1992 Page:   1\n", ""},
   };
   for (const auto& c : cases) {
-    PageHeader header(c.code, c.file_name, c.description, c.date);
+    PageHeader header(c.code, c.file_name, c.description, c.date, platform::kPosixPathStyle);
     EXPECT_EQ(header.line(1), c.line) << c.file_name;
     EXPECT_EQ(header.line(1).size(), 81u) << c.file_name;
     EXPECT_EQ(header.description_line(), c.description_line) << c.file_name;
@@ -77,7 +77,7 @@ TEST(PageHeader, NormalisedPath) {
       {"dir.d/Äpfel.TXT", "dir.d/\xc3\x84pfel.txt"}, // only ASCII letters change case
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(paginate::normalised_path(c.file_name), c.expected) << c.file_name;
+    EXPECT_EQ(paginate::normalised_path(c.file_name, platform::kPosixPathStyle), c.expected) << c.file_name;
   }
 }
 
@@ -97,7 +97,7 @@ TEST(PageHeader, OnTheOldSystemThePathAndItsDirectoryAreCutAtItsLimits) {
   EXPECT_EQ(paginate::normalised_path(rooted('C', 60, 'D', "FILE.TXT"), platform::kDosPathStyle),
             rooted('c', 60, 'd', "File.txt"));
   // Hosts without such limits keep the whole path.
-  EXPECT_EQ(paginate::normalised_path(deep), rooted('c', 70, 'd', "File.txt"));
+  EXPECT_EQ(paginate::normalised_path(deep, platform::kPosixPathStyle), rooted('c', 70, 'd', "File.txt"));
 }
 
 TEST(PageHeader, ShownPathKeepsWholeTrailingNames) {
@@ -124,8 +124,9 @@ TEST(PageHeader, LongPathsFitTheFieldAndTheDateStaysInPlace) {
   for (int i = 0; i < 12; ++i) {
     deep += "/level" + std::to_string(i);
   }
-  PageHeader header(9, deep + "/listing.txt", "", kJune18);
-  EXPECT_GT(paginate::normalised_path(deep + "/listing.txt").size(), 79u) << "the path text is not cut on this system";
+  PageHeader header(9, deep + "/listing.txt", "", kJune18, platform::kPosixPathStyle);
+  EXPECT_GT(paginate::normalised_path(deep + "/listing.txt", platform::kPosixPathStyle).size(), 79u)
+      << "the path text is not cut on this system";
   std::string line = header.line(7);
   EXPECT_EQ(line, "PARADOX Other file: level9/level10/level11/Listing.txt     18-Jun-1992 Page:   7\n");
   EXPECT_EQ(line.substr(59, 11), "18-Jun-1992");
@@ -154,7 +155,7 @@ TEST(PageHeader, DateField) {
 }
 
 TEST(PageHeader, PageNumbersGrowPastFourDigits) {
-  PageHeader header(1, "A.TXT", "", kJune18);
+  PageHeader header(1, "A.TXT", "", kJune18, platform::kPosixPathStyle);
   EXPECT_EQ(header.line(9999).size(), 81u);
   EXPECT_EQ(header.line(9999).substr(70), " Page:9999\n");
   EXPECT_EQ(header.line(10000).substr(70), " Page:10000\n");
@@ -163,12 +164,12 @@ TEST(PageHeader, PageNumbersGrowPastFourDigits) {
 
 TEST(PageHeader, DescriptionIsCutToTheLineWidthAndNeverInterpreted) {
   std::string long_text(100, 'd');
-  PageHeader table(1, "A.TXT", long_text, kJune18); // indent 15
+  PageHeader table(1, "A.TXT", long_text, kJune18, platform::kPosixPathStyle); // indent 15
   EXPECT_EQ(table.description_line(), std::string(15, ' ') + std::string(65, 'd') + "\n");
-  PageHeader other(18, "A.TXT", std::string(57, 'x'), kJune18); // indent 23: 57 fit exactly
+  PageHeader other(18, "A.TXT", std::string(57, 'x'), kJune18, platform::kPosixPathStyle); // indent 23: 57 fit exactly
   EXPECT_EQ(other.description_line(), std::string(23, ' ') + std::string(57, 'x') + "\n");
 
-  PageHeader percent(9, "100%.TXT", "50% done %s %d", kJune18);
+  PageHeader percent(9, "100%.TXT", "50% done %s %d", kJune18, platform::kPosixPathStyle);
   EXPECT_EQ(percent.line(1).substr(0, 28), "PARADOX Other file: 100%.txt");
   EXPECT_EQ(percent.description_line(), std::string(20, ' ') + "50% done %s %d\n");
 }
@@ -177,7 +178,7 @@ TEST(PageHeader, DescriptionIsCutToTheLineWidthAndNeverInterpreted) {
 // extra line, and the page more than 63 lines; a 0x1A would end the output
 // for a reader of text files.
 TEST(PageHeader, LineBreaksAndEndOfFileBytesInTheTextsShowAsSpaces) {
-  PageHeader header(1, "A\nB\rC\x1A.T\fX", "two\nlines\r\fhere\x1Agone", kJune18);
+  PageHeader header(1, "A\nB\rC\x1A.T\fX", "two\nlines\r\fhere\x1Agone", kJune18, platform::kPosixPathStyle);
   EXPECT_EQ(header.line(1).substr(0, 26), "PARADOX Table: A b c .t x ");
   EXPECT_EQ(header.line(1).find('\n'), 80u);
   EXPECT_EQ(header.description_line(), std::string(15, ' ') + "two lines  here gone\n");

@@ -53,7 +53,7 @@ Result run(const platform::Arguments& arguments, MemoryFileSystem& fs, std::size
 }
 
 std::string page_header(int code, const std::string& name, const std::string& description = "") {
-  paginate::PageHeader header(code, name, description, kDate);
+  paginate::PageHeader header(code, name, description, kDate, platform::kPosixPathStyle);
   return crlf(header.line(1) + header.description_line() + "\n");
 }
 

@@ -3,8 +3,8 @@
 // per line in brackets; its working directory, the setting PROBE_SETTING and
 // the byte count of its standard input go to standard error. An argument
 // exit=N makes N its exit code.
-#include "platform/args.h"
-#include "platform/console.h"
+#include "args.h"
+#include "console.h"
 #include "platform/decimal.h"
 #include "platform/environment.h"
 

@@ -14,6 +14,9 @@
 // what to mount through its environment: DOS_DRIVE_X, the folder (or
 // DOS_IMAGE_X, a FAT image of it, for rows that say `image`), DOS_CURRENT_X,
 // the current directory there, and the same for each `drive` of the row.
+// The arguments reach it as DOS_TAIL_FILE, a file that holds the command
+// tail as DOS is to find it, written by the same rule the Windows runs
+// use, instead of as words.
 #include "fat_image.h"
 #include "row_checks.h"
 #include "rows.h"
@@ -24,6 +27,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -199,8 +203,23 @@ int main(int argc, char** argv) {
     setup.arguments.assign(options.launcher.begin() + 1, options.launcher.end());
     setup.arguments.push_back(options.program);
   }
+  std::vector<std::string> arguments;
   for (const Text& argument : row->arguments) {
-    setup.arguments.push_back(checks.bytes(argument));
+    arguments.push_back(checks.bytes(argument));
+  }
+  const fs::path tail_file = image_folder / "TAIL";
+  if (!options.folder_drive.empty()) {
+    // The tail follows the program's name on a command line, and so begins
+    // with the blank in front of the first argument.
+    std::optional<std::string> tail = platform_testing::command_line_for("", arguments);
+    if (!tail) {
+      std::cout << "FAILED: the arguments cannot be written as a DOS command tail\n";
+      return 1;
+    }
+    std::ofstream(tail_file, std::ios::binary) << *tail;
+    changes["DOS_TAIL_FILE"] = tail_file.string();
+  } else {
+    setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
   }
   for (const auto& [name, value] : row->environment) {
     changes[name] = value ? std::optional<std::string>(checks.bytes(*value)) : std::nullopt;

@@ -28,12 +28,6 @@ struct PathParts {
   unsigned flags = 0;
 };
 
-// The old system's drives, separators and 8.3 names over a path of any
-// length: what a host shows of a name. The old system also cut the whole path
-// at 80 and the directory at 65 (kDosPathStyle); paths here outgrow that, and
-// a cut would name a directory that does not exist.
-inline constexpr PathStyle kDosNameStyle{'\\', true, {kNoLimit, kNoLimit, 8, 4, kNoLimit}};
-
 // The parts of a path as `style` reads it (split_directory), each cut at the
 // style's limit: the whole path first, then the directory, the name and the
 // extension. Pure text: the disk is not consulted and the case is left as it is.
@@ -42,7 +36,5 @@ PathParts split_path(std::string_view path, const PathStyle& style);
 // Drive, directory (with a separator added unless it ends in '\' or '/'),
 // name and extension.
 std::string merge_path(const PathParts& parts, char separator = '/');
-
-inline constexpr bool is_path_separator(char c) { return c == '\\' || c == '/'; }
 
 } // namespace platform

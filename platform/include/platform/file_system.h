@@ -23,9 +23,11 @@ struct FileId {
 enum Attribute : std::uint8_t {
   kAttrHidden = 0x02, // the name begins with "."
   kAttrSystem = 0x04, // neither a regular file nor a directory, or a link to a directory
-  // The volume-label bit of the attribute byte. A search whose mask holds
-  // every bit may give the label as an entry on MS-DOS, so a walk skips it
-  // itself; Linux has no labels and the Windows backend never gives one.
+  // The volume-label bit of the attribute byte. A backend hands on what its
+  // system's search gives: a DOS search may give a drive's label as an entry
+  // of its root (the in-memory double gives it to a search whose mask holds
+  // every bit, as the old system did); Linux has no labels, and a Windows
+  // search gives none. A walk that lists files skips the label itself.
   kAttrVolume = 0x08,
   kAttrDirectory = 0x10,
   kAttrAll = 0xFF,
@@ -103,9 +105,10 @@ class InputFile : public ByteSource {
 public:
   // Last-write date, in local time.
   virtual DosDate date() const = 0;
-  // Which file it is; a system that cannot tell gives none for standard
-  // output either (standard_output_file), so no two files are taken for one.
-  virtual FileId id() const { return FileId{}; }
+  // Which file it is. A system that cannot tell gives FileId{}, and then
+  // gives none for standard output either (standard_output_file), so that
+  // no two files are taken for one.
+  virtual FileId id() const = 0;
 };
 
 // A file opened (created or emptied) for writing. A close that fails keeps
@@ -116,15 +119,15 @@ class OutputFile : public ByteSink {
 public:
   virtual FileId id() const = 0;
 
-  // Undoes the run's output while the file is still locked: empties the file
-  // through this open file, then removes the name it was opened by, but only
-  // when that name is itself the regular file (never a symbolic link, a
-  // junction or a device, and never a file that took the name since: no
-  // check of the name is ever separate from its removal). Every write after
-  // it fails, so nothing buffered reaches the file again. What is left is at
-  // worst an empty file. Allocates nothing and throws nothing, so the
-  // cleanup service may call it from a signal handler or a failed
-  // allocation; a device or pipe is left alone.
+  // Undoes the run's output while the file is still locked. It empties the
+  // file through this open file. Then it removes the name the file was
+  // opened by, but only when that name is the regular file itself: never a
+  // symbolic link, a junction or a device, and never a file that took the
+  // name since. No check of the name is ever separate from its removal.
+  // Every write after it fails, so nothing buffered reaches the file again.
+  // What is left is at worst an empty file. A device or pipe is left alone.
+  // It allocates nothing and throws nothing, so the cleanup service may call
+  // it from a signal handler or a failed allocation.
   virtual void discard() noexcept = 0;
 };
 
@@ -145,8 +148,9 @@ struct DirectoryResolution {
 
 // The file system services that the programs use, behind one interface that
 // each system's backend implements, so that the logic runs the same on every
-// system and against fakes in tests. The console, the environment and the text screen are
-// services of their own (console.h, environment.h, screen.h).
+// system and against fakes in tests. The environment and the text screen are
+// services of their own (environment.h, screen.h); the console is reached
+// through the streams that run_main hands a program (program.h).
 class FileSystem {
 public:
   virtual ~FileSystem() = default;
@@ -161,8 +165,8 @@ public:
 
   // The regular file that standard output writes into, if it writes into
   // one, so that a program can refuse to read a file into itself; none for a
-  // terminal, a pipe or a device.
-  virtual std::optional<FileId> standard_output_file() { return std::nullopt; }
+  // terminal, a pipe or a device, and none where the system cannot tell.
+  virtual std::optional<FileId> standard_output_file() = 0;
 
   // Absolute form of the current directory, as the system reports it.
   virtual std::optional<std::string> current_directory() = 0;

@@ -36,6 +36,12 @@ inline constexpr PathStyle kPosixPathStyle{'/', false, {kNoLimit, kNoLimit, kNoL
 
 inline constexpr PathLimits kDosPathLimits{80, 65, 8, 4, 79};
 inline constexpr PathStyle kDosPathStyle{'\\', true, kDosPathLimits};
+// The same drives, separators and 8.3 names over a path of any length: what
+// a host shows of a name. Paths here outgrow the old whole-path and
+// directory limits, and a cut would name a directory that does not exist.
+inline constexpr PathStyle kDosNameStyle{kDosPathStyle.separator,
+                                         kDosPathStyle.drives,
+                                         {kNoLimit, kNoLimit, kDosPathLimits.name, kDosPathLimits.extension, kNoLimit}};
 
 constexpr bool separates(const PathStyle& style, char c) { return c == '/' || (style.drives && c == '\\'); }
 

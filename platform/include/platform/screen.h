@@ -24,6 +24,11 @@ inline constexpr int kScreenRows = 25;
 // Cells kept of each row; a console wider than this keeps its left part.
 inline constexpr int kScreenColumnLimit = 1024;
 
+struct ScreenSize {
+  int rows = 0;
+  int columns = 0;
+};
+
 // The cells of a text screen as a program reads them: a rectangle at a time.
 class ScreenCells {
 public:
@@ -33,7 +38,14 @@ public:
   // row, packed without gaps. Fails and copies nothing unless
   // 1 <= left <= right <= columns and 1 <= top <= bottom <= 25, the bottom row
   // is on the screen, and the destination has room for every cell.
-  virtual bool read_rectangle(int left, int top, int right, int bottom, std::span<ScreenCell> destination) const = 0;
+  bool read_rectangle(int left, int top, int right, int bottom, std::span<ScreenCell> destination) const;
+
+private:
+  // The rows and columns of the screen.
+  virtual ScreenSize extent() const = 0;
+  // Copies a rectangle that read_rectangle has found on the screen into a
+  // destination that it has found room enough.
+  virtual void copy_rectangle(int left, int top, int right, int bottom, std::span<ScreenCell> destination) const = 0;
 };
 
 // A copy of the top of the text screen, taken once and read many times.
@@ -52,9 +64,10 @@ public:
   ScreenCell& at(int x, int y) { return cells_[index(x, y)]; }
   const ScreenCell& at(int x, int y) const { return cells_[index(x, y)]; }
 
-  bool read_rectangle(int left, int top, int right, int bottom, std::span<ScreenCell> destination) const override;
-
 private:
+  ScreenSize extent() const override { return ScreenSize{rows_, columns_}; }
+  void copy_rectangle(int left, int top, int right, int bottom, std::span<ScreenCell> destination) const override;
+
   std::size_t index(int x, int y) const {
     return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(x - 1);
   }
@@ -62,11 +75,6 @@ private:
   int rows_ = 0;
   int columns_ = 0;
   std::array<ScreenCell, static_cast<std::size_t>(kScreenRows) * kScreenColumnLimit> cells_{};
-};
-
-struct ScreenSize {
-  int rows = 0;
-  int columns = 0;
 };
 
 // Why an image in the console's memory layout could not be taken.

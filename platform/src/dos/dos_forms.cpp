@@ -1,7 +1,7 @@
 #include "dos_forms.h"
 
+#include "../command_line.h"
 #include "platform/ascii_case.h"
-#include "platform/command_line.h"
 #include "platform/dos_path.h"
 
 #include <algorithm>
@@ -46,7 +46,7 @@ std::string absolute_form(std::uint8_t drive, std::string_view below_root) {
 }
 
 std::string path_to_enter(std::string_view path) {
-  if (path.size() > 3 && is_path_separator(path.back())) {
+  if (path.size() > 3 && separates(kDosPathStyle, path.back())) {
     path.remove_suffix(1);
   }
   std::string entered(path);
@@ -57,8 +57,7 @@ std::string path_to_enter(std::string_view path) {
 }
 
 std::string stored_name(std::string_view path) {
-  std::string_view last = path.substr(path.find_last_of("\\/:") + 1);
-  PathParts parts = split_path(last, kDosPathStyle);
+  PathParts parts = split_path(split_directory(path, kDosPathStyle).rest, kDosPathStyle);
   std::string name;
   for (char c : parts.name) {
     name += to_upper(c);

@@ -1,7 +1,7 @@
 #include "dos_services.h"
 
-#include "dos_call.h"
 #include "dos_forms.h"
+#include "runtime/dos_call.h"
 
 namespace platform::dos {
 
@@ -28,9 +28,7 @@ bool is_transfer_area(const FindRecord& record) {
                : "=a"(segment), "=b"(offset)
                :
                : "memory");
-  std::uint16_t own_segment = 0;
-  asm("movw %%ds, %0" : "=r"(own_segment));
-  return segment == own_segment && offset == offset_of(record.data());
+  return segment == data_segment() && offset == offset_of(record.data());
 }
 
 static_assert(sizeof(FindRecord) >= kMostFindReply, "find-first writes the whole record");

@@ -1,6 +1,6 @@
 #include "platform/environment.h"
 
-#include "dos_call.h"
+#include "runtime/dos_call.h"
 #include "runtime/runtime.h"
 
 #include <string_view>

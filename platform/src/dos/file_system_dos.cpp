@@ -2,12 +2,12 @@
 
 #include "platform/dos_path.h"
 
-#include "dos_call.h"
 #include "dos_forms.h"
 #include "dos_services.h"
 #include "find_record.h"
 #include "handle_io.h"
 #include "kept_directories.h"
+#include "runtime/dos_call.h"
 
 #include <array>
 #include <cstring>
@@ -89,6 +89,9 @@ public:
     return empty_ ? 0 : dos::read_handle(handle_, buffer, size);
   }
   DosDate date() const override { return date_; }
+  // DOS keeps no number for a file and tells no handle's place, so an input
+  // is no file that can be told apart (nor is standard output).
+  FileId id() const override { return FileId{}; }
 
 private:
   std::uint16_t handle_;
@@ -159,19 +162,58 @@ class DosFileSystem;
 // A directory searched with find-first and find-next on a find record of its
 // own, so each level of a walk keeps its search while a deeper one runs and
 // a directory of any width costs these 43 bytes and its path.
+// Freed blocks of directories, kept for the next ones a walk opens.
+struct SpareBlocks {
+  static constexpr std::size_t kCount = 4;
+  std::array<void*, kCount> blocks{};
+  std::size_t count = 0;
+};
+SpareBlocks spare_directories;
+
 class DosDirectory final : public Directory {
 public:
-  explicit DosDirectory(std::string path) : path_(std::move(path)) {}
-
-  // The directory at `path` (ending in a backslash), or why it cannot be searched.
-  static DirectoryOpening open(std::string path) {
-    auto directory = std::make_unique<DosDirectory>(std::move(path));
-    std::uint16_t error = directory->start();
+  // The directory at `directory` followed by `name` and a backslash (`name`
+  // empty for `directory` itself, which then ends in a backslash), or why it
+  // cannot be searched. A path past the room of one is past anything the
+  // system searches.
+  static DirectoryOpening open(std::string_view directory, std::string_view name) {
+    if (directory.size() + name.size() + 1 >= kPathRoom) {
+      return DirectoryOpening{nullptr, OpenFailure::kUnavailable};
+    }
+    auto opened = std::make_unique<DosDirectory>();
+    char* at = opened->path_;
+    std::memcpy(at, directory.data(), directory.size());
+    at += directory.size();
+    if (!name.empty()) {
+      std::memcpy(at, name.data(), name.size());
+      at += name.size();
+      *at++ = '\\';
+    }
+    opened->length_ = static_cast<std::size_t>(at - opened->path_);
+    std::uint16_t error = opened->start();
     if (error != 0) {
       return DirectoryOpening{nullptr, failure_of(error)};
     }
-    return DirectoryOpening{std::move(directory), OpenFailure::kNone};
+    return DirectoryOpening{std::move(opened), OpenFailure::kNone};
   }
+
+  // A walk makes and drops one of these for every directory it enters: a
+  // few blocks of this size are kept for the next ones, which spares the
+  // arena's search and merge for each.
+  static void* operator new(std::size_t size) {
+    if (size == sizeof(DosDirectory) && spare_directories.count > 0) {
+      return spare_directories.blocks[--spare_directories.count];
+    }
+    return ::operator new(size);
+  }
+  static void operator delete(void* block, std::size_t size) noexcept {
+    if (size == sizeof(DosDirectory) && spare_directories.count < SpareBlocks::kCount) {
+      spare_directories.blocks[spare_directories.count++] = block;
+      return;
+    }
+    ::operator delete(block);
+  }
+  static void operator delete(void* block) noexcept { ::operator delete(block); }
 
   SearchStep next(std::uint8_t mask, FindEntry& entry) override {
     while (true) {
@@ -186,13 +228,14 @@ public:
         }
       }
       pending_ = false;
-      // The volume label is no file of the directory and is left out.
+      // A volume label the system gives is handed on as it comes; the walk
+      // knows it by its bit.
       std::uint8_t attributes = record_[dos::kRecordAttribute];
-      if (dos::is_dot_entry(record_) || (attributes & kAttrVolume) != 0 || !attributes_match(attributes, mask)) {
+      if (dos::is_dot_entry(record_) || !attributes_match(attributes, mask)) {
         continue;
       }
       dos::read_found_entry(record_, entry);
-      entry.id = may_hold_output() ? output_at(path_, entry.name) : FileId{};
+      entry.id = may_hold_output() ? output_at(path(), entry.name) : FileId{};
       return SearchStep::kFound;
     }
   }
@@ -203,12 +246,7 @@ public:
   // DOS keeps no number for a directory; its place is all there is.
   FileId id() const override { return FileId{}; }
 
-  DirectoryOpening open_subdirectory(const std::string& name) override {
-    std::string path = path_;
-    path += name;
-    path += '\\';
-    return open(std::move(path));
-  }
+  DirectoryOpening open_subdirectory(const std::string& name) override { return open(path(), name); }
 
 private:
   // Begins the search; the first entry waits in the record. Hidden, system
@@ -217,23 +255,16 @@ private:
   // Gives 0, or the error of a directory that cannot be searched.
   std::uint16_t start() {
     ended_ = failed_ = pending_ = false;
-    // A walk starts two searches a directory, and a string grown past its
-    // own room costs more here than the search: the pattern is put together
-    // on the stack unless the path is longer than the system takes.
+    // A walk starts two searches a directory: the pattern is put together
+    // on the stack, where a string grown past its own room costs more than
+    // the search.
     constexpr std::string_view kAll = "*.*";
-    std::array<char, 128> pattern; // NOLINT(cppcoreguidelines-pro-type-member-init): filled before use
-    std::string long_pattern;
-    const char* text = pattern.data();
-    if (path_.size() + kAll.size() < pattern.size()) {
-      std::memcpy(pattern.data(), path_.data(), path_.size());
-      std::memcpy(pattern.data() + path_.size(), kAll.data(), kAll.size());
-      pattern[path_.size() + kAll.size()] = '\0';
-    } else {
-      long_pattern = path_ + std::string(kAll);
-      text = long_pattern.c_str();
-    }
+    std::array<char, kPathRoom + 4> pattern; // NOLINT(cppcoreguidelines-pro-type-member-init): filled before use
+    std::memcpy(pattern.data(), path_, length_);
+    std::memcpy(pattern.data() + length_, kAll.data(), kAll.size());
+    pattern[length_ + kAll.size()] = '\0';
     std::uint16_t error = 0;
-    if (dos::find_first(text, kAttrHidden | kAttrSystem | kAttrDirectory, record_, error)) {
+    if (dos::find_first(pattern.data(), kAttrHidden | kAttrSystem | kAttrDirectory, record_, error)) {
       pending_ = true;
       return 0;
     }
@@ -254,24 +285,37 @@ private:
       outputs_checked_ = outputs_opened;
       holds_output_ = false;
       for (const OpenOutput& output : open_outputs) {
-        holds_output_ = holds_output_ || (output.place_length != 0 && output.name_at == path_.size() &&
-                                          std::memcmp(output.place.data(), path_.data(), path_.size()) == 0);
+        holds_output_ = holds_output_ || (output.place_length != 0 && output.name_at == length_ &&
+                                          std::memcmp(output.place.data(), path_, length_) == 0);
       }
     }
     return holds_output_;
   }
 
-  std::string path_;
+  // A directory's path and its backslash, with room for "*.*" after it.
+  static constexpr std::size_t kPathRoom = 96;
+
+  std::string_view path() const { return {path_, length_}; }
+
+  // Both are filled before they are read: the path when the directory is
+  // opened, the record by each find-first.
+  char path_[kPathRoom]; // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::size_t length_ = 0;
   std::uint64_t outputs_checked_ = 0; // outputs_opened when holds_output_ was worked out
   bool holds_output_ = false;
-  dos::FindRecord record_{};
-  bool pending_ = false; // the record holds an entry not handed out yet
+  dos::FindRecord record_; // NOLINT(cppcoreguidelines-pro-type-member-init)
+  bool pending_ = false;   // the record holds an entry not handed out yet
   bool ended_ = false;
   bool failed_ = false;
 };
 
 class DosFileSystem final : public FileSystem {
 public:
+  // Where a redirected standard output writes is the shell's to know: DOS
+  // tells no handle's place, so a file read into its own output is not
+  // told from any other (DosInputFile::id).
+  std::optional<FileId> standard_output_file() override { return std::nullopt; }
+
   std::unique_ptr<InputFile> open_read(const std::string& path) override {
     std::uint16_t error = 0;
     std::optional<std::uint16_t> handle = dos::open_for_reading(path.c_str(), error);
@@ -350,10 +394,10 @@ public:
 
   DirectoryOpening open_directory(const std::string& path) override {
     std::string directory = path;
-    if (directory.empty() || !(is_path_separator(directory.back()) || directory.back() == ':')) {
+    if (directory.empty() || !(separates(kDosPathStyle, directory.back()) || directory.back() == ':')) {
       directory += '\\';
     }
-    return DosDirectory::open(std::move(directory));
+    return DosDirectory::open(directory, {});
   }
 
   // The system's own forms and limits: 8.3 names, paths of 80, directories

@@ -1,6 +1,7 @@
 #include "handle_io.h"
 
-#include "dos_call.h"
+#include "runtime/dos_call.h"
+#include "runtime/runtime.h"
 
 #include <algorithm>
 
@@ -25,13 +26,8 @@ std::ptrdiff_t read_handle(std::uint16_t handle, char* buffer, std::size_t size)
 
 bool write_fully(std::uint16_t handle, const char* data, std::size_t size) {
   while (size > 0) {
-    Registers r;
-    r.ax = 0x4000;
-    r.bx = handle;
-    r.cx = static_cast<std::uint16_t>(std::min(size, kChunk));
-    r.dx = offset_of(data);
-    std::uint16_t wanted = r.cx;
-    if (!call(r) || r.ax != wanted) {
+    std::size_t wanted = std::min(size, kChunk);
+    if (write_handle(handle, data, wanted) != static_cast<long>(wanted)) {
       return false;
     }
     data += wanted;

@@ -1,7 +1,8 @@
 #include "kept_directories.h"
 
-#include "dos_call.h"
 #include "dos_services.h"
+#include "runtime/dos_call.h"
+#include "runtime/runtime.h"
 
 #include <array>
 #include <atomic>
@@ -34,6 +35,10 @@ void directory_changed() noexcept {
 }
 
 bool keep_directory(std::uint8_t drive, std::string_view absolute) noexcept {
+  // Set before anything is noted, so that no way out of the run can come
+  // between the two; the exit, the one that skips the static objects' handlers
+  // included, puts back whatever is still noted then.
+  set_final_step(put_back_directories);
   KeptDirectory* free = nullptr;
   for (KeptDirectory& slot : kept) {
     std::uint8_t held = slot.drive.load();

@@ -1,7 +1,7 @@
-#include "platform/args.h"
+#include "../args.h"
 
-#include "dos_call.h"
 #include "dos_forms.h"
+#include "runtime/dos_call.h"
 #include "runtime/runtime.h"
 
 #include <array>

@@ -4,16 +4,16 @@
 
 #include "kept_directories.h"
 
-// Two handlers the system calls on its own stack of the program's: INT 24h,
-// a critical error (a drive not ready, a write-protected disk), answers
-// "fail", so the call that met it fails with its error code and the program
-// reports it with its own line rather than the system asking the user
-// "Abort, Retry, Fail?"; INT 23h, Ctrl-C or Ctrl-Break, first discards the
-// run's output through the cleanup service, puts back every drive's
-// directory the run changed and then lets the system end the program, which it
-// does when the handler returns far with carry set. They are 16-bit code of
-// their own, entered with the program's registers, and set DS and ES again
-// before they call compiled code.
+// Two handlers that the system calls on a stack of the program's. INT 24h
+// comes on a critical error, such as a drive not ready or a write-protected
+// disk. It answers "fail": the call that met the error fails with its code,
+// and the program reports it with its own line instead of the system asking
+// the user "Abort, Retry, Fail?". INT 23h comes on Ctrl-C or Ctrl-Break. It
+// discards the run's output through the cleanup service and puts back every
+// drive's directory that the run changed. Then it returns far with carry
+// set, and the system ends the program. Both are 16-bit code of their own,
+// entered with the program's registers; they set DS and ES again before
+// they call compiled code.
 asm(R"(
   .pushsection .text.platform_dos_handlers, "ax", @progbits
   .code16

@@ -1,6 +1,6 @@
 #include "platform/screen.h"
 
-#include "dos_call.h"
+#include "runtime/dos_call.h"
 
 namespace platform {
 
@@ -46,15 +46,12 @@ public:
     return this;
   }
 
-  bool read_rectangle(int left, int top, int right, int bottom, std::span<ScreenCell> destination) const override {
-    if (left < 1 || left > right || right > columns_ || top < 1 || top > bottom || bottom > kScreenRows) {
-      return false;
-    }
+private:
+  // Every row a program reads is on the screen.
+  ScreenSize extent() const override { return ScreenSize{kScreenRows, columns_}; }
+
+  void copy_rectangle(int left, int top, int right, int bottom, std::span<ScreenCell> destination) const override {
     auto width = static_cast<std::size_t>(right - left + 1);
-    auto height = static_cast<std::size_t>(bottom - top + 1);
-    if (destination.size() < width * height) {
-      return false;
-    }
     std::size_t place = 0;
     for (int y = top; y <= bottom; ++y) {
       auto offset = static_cast<std::uint16_t>(((y - 1) * columns_ + (left - 1)) * 2);
@@ -63,10 +60,8 @@ public:
         destination[place++] = ScreenCell{static_cast<std::uint8_t>(cell & 0xFF), static_cast<std::uint8_t>(cell >> 8)};
       }
     }
-    return true;
   }
 
-private:
   int columns_ = 0;
   std::uint16_t segment_ = kColourBuffer;
 };

@@ -1,7 +1,6 @@
 # The MS-DOS backend: the run time that a DOS program without a C library
 # needs (runtime/), and the services through INT 21h and INT 10h.
 target_sources(platform PRIVATE
-  src/dos/runtime/allocation_failed.cpp
   src/dos/runtime/arena.cpp
   src/dos/runtime/bit_counts.cpp
   src/dos/runtime/library_faults.cpp

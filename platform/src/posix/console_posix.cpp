@@ -1,5 +1,5 @@
 // Linux side of console.h: the standard streams on descriptors 0 to 2, with POSIX calls only.
-#include "platform/console.h"
+#include "../console.h"
 
 #include "fd_stream.h"
 

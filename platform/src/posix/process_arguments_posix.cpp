@@ -1,5 +1,5 @@
 // Linux side of args.h: the argument vector as the shell split it, with no system call.
-#include "platform/args.h"
+#include "../args.h"
 
 namespace platform {
 

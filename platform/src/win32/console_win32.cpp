@@ -1,5 +1,5 @@
 // Windows side of console.h: the standard streams as binary handles, with Win32 calls only.
-#include "platform/console.h"
+#include "../console.h"
 
 #include "handle_stream.h"
 

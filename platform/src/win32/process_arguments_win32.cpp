@@ -1,6 +1,6 @@
 // Windows side of args.h: the arguments split from GetCommandLineW by the old system's rule.
-#include "platform/args.h"
-#include "platform/command_line.h"
+#include "../args.h"
+#include "../command_line.h"
 
 #include "unicode.h"
 

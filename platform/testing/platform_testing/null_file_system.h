@@ -15,6 +15,7 @@ class NullFileSystem : public platform::FileSystem {
 public:
   platform::PathStyle style() const override { return platform::kPosixPathStyle; }
   std::unique_ptr<platform::InputFile> open_read(const std::string& /*path*/) override { return nullptr; }
+  std::optional<platform::FileId> standard_output_file() override { return std::nullopt; }
   platform::OutputOpening open_write(const std::string& /*path*/) override {
     return {nullptr, platform::OpenFailure::kUnavailable};
   }

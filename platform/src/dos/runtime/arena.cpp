@@ -3,8 +3,8 @@
 // blocks are kept in address order and merged with free neighbours, so that
 // the buffers of one run and the strings of a walk can come and go without
 // the arena falling to pieces. A request the arena cannot serve goes to the
-// new handler, as the language has it (run_main's ends the run through the
-// cleanup service), or else ends the run (allocation_failed); nothing here
+// new handler, as the language has it (the one a program sets ends the run
+// with its own line), or else ends the run with exit code 1; nothing here
 // ever hands out a null pointer.
 
 #include "runtime.h"
@@ -14,10 +14,8 @@
 #include <new>
 
 // The arena's bounds, as the linker script names them.
-// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
 extern "C" char __arena_start[];
 extern "C" char __arena_end[];
-// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
 
 namespace {
 
@@ -79,7 +77,7 @@ void* allocate(std::size_t size) {
       return block;
     }
     if (installed_handler == nullptr) {
-      platform::dos::allocation_failed();
+      platform::dos::exit_now(1);
     }
     installed_handler();
   }
@@ -119,6 +117,15 @@ std::new_handler std::set_new_handler(std::new_handler handler) noexcept {
   return previous;
 }
 std::new_handler std::get_new_handler() noexcept { return installed_handler; }
+
+// The handler cannot make the request that failed here smaller, so one that
+// returns ends the run too.
+void platform::dos::allocation_failed() {
+  if (installed_handler != nullptr) {
+    installed_handler();
+  }
+  exit_now(1);
+}
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }

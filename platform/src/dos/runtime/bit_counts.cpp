@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
 extern "C" {
 
 // Trailing zeros of a value that is not 0 (0 is undefined for the compiler too).
@@ -16,4 +15,3 @@ int __ctzdi2(std::uint64_t value) {
 }
 
 } // extern "C"
-// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)

@@ -23,7 +23,6 @@ namespace {
 } // namespace
 
 // The library declares these in std and leaves their definitions to its run time.
-// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming,cert-dcl58-cpp,cert-dcl50-cpp,readability-inconsistent-declaration-parameter-name)
 namespace std {
 
 void __throw_bad_alloc() { platform::dos::allocation_failed(); }
@@ -49,4 +48,3 @@ void __assert_fail(const char* assertion, const char* /*file*/, unsigned int /*l
 }
 
 } // extern "C"
-// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming,cert-dcl58-cpp,cert-dcl50-cpp,readability-inconsistent-declaration-parameter-name)

@@ -39,7 +39,6 @@ std::int64_t with_sign(std::uint64_t value, bool negative) {
 
 } // namespace
 
-// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
 extern "C" {
 
 std::uint64_t __udivmoddi4(std::uint64_t dividend, std::uint64_t divisor, std::uint64_t* remainder) {
@@ -74,4 +73,3 @@ std::int64_t __moddi3(std::int64_t dividend, std::int64_t divisor) {
 }
 
 } // extern "C"
-// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)

@@ -4,7 +4,7 @@
 
 #include "runtime.h"
 
-#include "../kept_directories.h"
+#include "dos_call.h"
 
 #include <cstdint>
 
@@ -111,10 +111,22 @@ constexpr int kExitHandlerLimit = 32;
 ExitHandler exit_handlers[kExitHandlerLimit];
 int exit_handler_count = 0;
 
+platform::dos::FinalStep final_step = nullptr;
+
+// 4Ch, after the final step: the end of every way out.
+[[noreturn]] void end_process(int code) {
+  if (final_step != nullptr) {
+    final_step();
+  }
+  platform::dos::Registers r;
+  r.ax = static_cast<std::uint16_t>(0x4C00 | (code & 0xFF));
+  platform::dos::call(r);
+  __builtin_unreachable();
+}
+
 } // namespace
 
 // The names the start-up code, the compiler and the linker script agree on.
-// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
 extern "C" {
 
 // Set before .bss is cleared, so it lives in .data.
@@ -157,22 +169,13 @@ int __cxa_atexit(Handler function, void* object, void* /*module*/) {
     const ExitHandler& handler = exit_handlers[--exit_handler_count];
     handler.function(handler.object);
   }
-  platform::dos::put_back_directories();
-  auto request = static_cast<std::uint16_t>(0x4C00 | (code & 0xFF));
-  asm volatile("int $0x21" : : "a"(request));
-  __builtin_unreachable();
+  end_process(code);
 }
 
 // The end without the handlers of static objects, for a run cut short.
-[[noreturn]] void _Exit(int code) {
-  platform::dos::put_back_directories();
-  auto request = static_cast<std::uint16_t>(0x4C00 | (code & 0xFF));
-  asm volatile("int $0x21" : : "a"(request));
-  __builtin_unreachable();
-}
+[[noreturn]] void _Exit(int code) { end_process(code); }
 
 } // extern "C"
-// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
 
 namespace platform::dos {
 
@@ -180,15 +183,17 @@ std::uint16_t psp_segment() { return dos_psp_segment; }
 
 void exit_program(int code) { dos_exit(code); }
 
+void exit_now(int code) { end_process(code); }
+
+void set_final_step(FinalStep step) noexcept { final_step = step; }
+
 long write_handle(std::uint16_t handle, const void* data, std::size_t size) {
-  std::uint16_t result = 0x4000;
-  std::uint8_t failed = 0;
-  asm volatile("int $0x21\n\tsetc %1"
-               : "+a"(result), "=qm"(failed)
-               : "b"(handle), "c"(static_cast<std::uint16_t>(size)),
-                 "d"(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(data)))
-               : "memory", "cc");
-  return failed != 0 ? -1 : static_cast<long>(result);
+  Registers r;
+  r.ax = 0x4000;
+  r.bx = handle;
+  r.cx = static_cast<std::uint16_t>(size);
+  r.dx = offset_of(data);
+  return call(r) ? static_cast<long>(r.ax) : -1;
 }
 
 } // namespace platform::dos

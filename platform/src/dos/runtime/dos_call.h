@@ -4,7 +4,9 @@
 // with their arguments in registers. The code runs in one segment of at most
 // 64 KiB that holds data, heap and stack alike (DS = ES = SS), so a pointer's
 // low 16 bits are its offset in every segment register the services read.
-// Only files of this folder include this header; it is 16-bit code.
+// This is the lowest layer of the DOS build: the run time, the backend above
+// it and the tests' own DOS programs all reach the system through it, and it
+// reaches nothing of theirs. It is 16-bit code.
 
 #include <array>
 #include <cstddef>
@@ -38,6 +40,13 @@ inline void video_call(Registers& r) {
                : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
                :
                : "memory", "cc");
+}
+
+// The segment that holds the program's data, its stack and its heap.
+inline std::uint16_t data_segment() {
+  std::uint16_t segment = 0;
+  asm("movw %%ds, %0" : "=r"(segment));
+  return segment;
 }
 
 // The offset of an object of the program's segment, as the services take it.
