@@ -59,7 +59,7 @@ truncate -s $((mib * 1024 * 1024)) "$drive/LISTING.TXT"
     done
   done
 } >"$drive/BENCH.BAT"
-sed -e "s/^cycles=.*/cycles=fixed $cycles/" -e "s/^core=.*/core=${CORE:-normal}/" "$root/cmake/dosbox.conf" >"$work/dosbox.conf"
+sed -e "s/^cycles=.*/cycles=fixed $cycles/" -e "s/^core=.*/core=${CORE:-normal}/" "$root/tests/support/launchers/dosbox.conf" >"$work/dosbox.conf"
 
 started=$(date +%s)
 HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \

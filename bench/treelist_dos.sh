@@ -101,7 +101,7 @@ session() { # label, tree, rounds, cycles
       done
     done
   } >"$drive/BENCH.BAT"
-  sed -e "s/^cycles=.*/cycles=fixed $4/" -e "s/^core=.*/core=${CORE:-normal}/" "$root/cmake/dosbox.conf" >"$work/dosbox.conf"
+  sed -e "s/^cycles=.*/cycles=fixed $4/" -e "s/^core=.*/core=${CORE:-normal}/" "$root/tests/support/launchers/dosbox.conf" >"$work/dosbox.conf"
   started=$(date +%s)
   HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     timeout 7200 dosbox -conf "$work/dosbox.conf" -c "mount c \"$drive\"" -c "c:" -c "call BENCH.BAT" -c "exit" \

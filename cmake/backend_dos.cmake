@@ -13,17 +13,17 @@ function(dos_executable target name)
   set_target_properties(${target} PROPERTIES
     SUFFIX .elf
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/elf
-    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/dos_small_model.ld)
+    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/src/dos/runtime/dos_small_model.ld)
   if(NOT dos_STACK)
     set(dos_STACK 8192)
   endif()
   # The size comes first: the script reads it as it is read itself.
   target_link_options(${target} PRIVATE -Wl,--defsym,__stack_size=${dos_STACK}
-    -Wl,-T,${PROJECT_SOURCE_DIR}/cmake/dos_small_model.ld)
+    -Wl,-T,${PROJECT_SOURCE_DIR}/platform/src/dos/runtime/dos_small_model.ld)
   set(image ${dos_DIRECTORY}/${name})
   add_custom_command(OUTPUT ${image}
-    COMMAND ${PROJECT_SOURCE_DIR}/cmake/dos_image.sh ${CMAKE_OBJCOPY} ${CMAKE_NM} $<TARGET_FILE:${target}> ${image}
-    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/dos_image.sh
+    COMMAND ${PROJECT_SOURCE_DIR}/platform/src/dos/runtime/dos_image.sh ${CMAKE_OBJCOPY} ${CMAKE_NM} $<TARGET_FILE:${target}> ${image}
+    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/platform/src/dos/runtime/dos_image.sh
     COMMENT "Writing ${name}"
     VERBATIM)
   add_custom_target(${target}_image ALL DEPENDS ${image})

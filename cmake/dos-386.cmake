@@ -40,8 +40,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 # Linked with no system library; the entry point is pulled from the platform
 # library, where the start-up code lives. Each program is laid out by the
 # project's own script into one code and one data segment of at most 64 KiB
-# each (cmake/dos_small_model.ld, given per program with its stack size by
-# cmake/backend_dos.cmake), which places every section itself.
+# each (platform/src/dos/runtime/dos_small_model.ld, given per program with
+# its stack size by cmake/backend_dos.cmake), which places every section
+# itself.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
   "-nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none -Wl,-u,_start -Wl,--orphan-handling=error")
 

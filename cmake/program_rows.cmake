@@ -104,7 +104,7 @@ function(add_rows_of program)
   if(WIN32)
     add_program_rows(${program} ROWS ${CMAKE_CURRENT_SOURCE_DIR}/rows/${program}.rows
       PROGRAM $<TARGET_FILE:${program}> SYSTEM windows FIXTURES ${fixtures}
-      LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh RUNNER_OPTIONS --root-drive Z: ${ARGN})
+      LAUNCHER ${PROJECT_SOURCE_DIR}/tests/support/launchers/wine_run.sh RUNNER_OPTIONS --root-drive Z: ${ARGN})
   else()
     add_program_rows(${program} ROWS ${CMAKE_CURRENT_SOURCE_DIR}/rows/${program}.rows
       PROGRAM $<TARGET_FILE:${program}> SYSTEM posix FIXTURES ${fixtures} ${ARGN})

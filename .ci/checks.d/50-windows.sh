@@ -10,7 +10,7 @@ bash .ci/checks.d/lib/ensure_packages.sh --no-install-recommends wine wine64 g++
 work=$(mktemp -d "${TMPDIR:-/tmp}/windows-check.XXXXXX")
 # The prefix and Wine's socket folder are this run's own; everything else
 # about Wine (its environment, the start of its server and the prefix's
-# boot, which the configure step asks for) is cmake/wine_run.sh's.
+# boot, which the configure step asks for) is tests/support/launchers/wine_run.sh's.
 export WINEPREFIX="$work/prefix"
 export TMPDIR="$work/tmp"
 mkdir -p "$WINEPREFIX" "$TMPDIR"
@@ -37,8 +37,8 @@ ctest --preset windows -j "$jobs"
 # once under Wine from the unpacked folder.
 cmake --build --preset windows --target package
 bash .ci/checks.d/lib/check_zip_package.sh "$build"/surveyor-companion-*-win64.zip \
-  "$(sed 's/$/.exe/' cmake/programs.txt | tr '\n' ' ')" "$PWD/cmake/wine_run.sh"
-# Starts that Wine's loader gave up on at once and cmake/wine_run.sh repeated.
+  "$(sed 's/$/.exe/' cmake/programs.txt | tr '\n' ' ')" "$PWD/tests/support/launchers/wine_run.sh"
+# Starts that Wine's loader gave up on at once and tests/support/launchers/wine_run.sh repeated.
 if [ -s "$WINEPREFIX.retries" ]; then
   echo "Wine gave up at the start $(wc -l <"$WINEPREFIX.retries") times; each was started again:"
   cat "$WINEPREFIX.retries"

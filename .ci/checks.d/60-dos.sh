@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The MS-DOS programs, built with warnings as errors, their tests run in
-# DOSBox (cmake/dosbox_run.sh runs it headless, with a configuration and a
-# home folder of its own), and clang-tidy over the files that only the DOS
+# DOSBox (tests/support/launchers/dosbox_run.sh runs it headless, with a
+# configuration and a home folder of its own), and clang-tidy over the files that only the DOS
 # build compiles.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,12 +17,12 @@ ctest --preset dos -j "$jobs"
 cmake --build "$build" --target package
 DOS_LAUNCHER="$PWD/$build/tests/dos/LAUNCH.EXE" bash .ci/checks.d/lib/check_zip_package.sh \
   "$build"/surveyor-companion-*-dos.zip "$(tr a-z A-Z <cmake/programs.txt | sed 's/$/.EXE/' | tr '\n' ' ')" \
-  "$PWD/cmake/dosbox_run.sh"
+  "$PWD/tests/support/launchers/dosbox_run.sh"
 # The FreeDOS package beside it: its layout and entry checked, each program
 # run from its BIN, and the package built again to the same bytes.
 version=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 DOS_LAUNCHER="$PWD/$build/tests/dos/LAUNCH.EXE" bash .ci/checks.d/lib/check_freedos_package.sh \
-  "$build/SURVCOMP.zip" "$build/surveyor-companion-$version-dos.zip" "$build/bin" "$version" "$PWD/cmake/dosbox_run.sh"
+  "$build/SURVCOMP.zip" "$build/surveyor-companion-$version-dos.zip" "$build/bin" "$version" "$PWD/tests/support/launchers/dosbox_run.sh"
 first=$(mktemp)
 cp "$build/SURVCOMP.zip" "$first"
 cmake --build "$build" --target package >/dev/null

@@ -1,6 +1,6 @@
 #pragma once
 
-// A small FUSE file system served by a Python script (tests/treelist/
+// A small FUSE file system served by a Python script (tests/support/
 // failing_fs.py), mounted on a folder for as long as the object lives. Linux
 // only: included by tests built for Linux alone. Where FUSE, Python's FUSE
 // module or the right to mount is missing, it says why, so that the test can

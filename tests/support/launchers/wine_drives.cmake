@@ -1,9 +1,10 @@
 # wine_drive_fixture(FIXTURE LETTER...)
 # A CTest fixture that maps each drive LETTER: of the Wine prefix to a folder
 # of its own, drive-<letter> in the current build folder, before the tests
-# that require FIXTURE, and unmaps it after them (cmake/wine_run.sh does both).
+# that require FIXTURE, and unmaps it after them (wine_run.sh beside this
+# file does both).
 function(wine_drive_fixture fixture)
-  set(wine_run ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh)
+  set(wine_run ${PROJECT_SOURCE_DIR}/tests/support/launchers/wine_run.sh)
   foreach(letter IN LISTS ARGN)
     set(folder ${CMAKE_CURRENT_BINARY_DIR}/drive-${letter})
     add_test(NAME ${fixture}_map_${letter} COMMAND ${wine_run} --map-drive ${letter}: ${folder})
