@@ -1,9 +1,13 @@
 # program_rows_runner()
-# Sets PROGRAM_ROWS_RUNNER to the host's row runner (tests/support): a
-# native build builds it as a target of its own; a cross build, whose
-# compiler makes programs for another system, builds it with the host's
-# compiler as a project of its own.
+# Adds tests/support, the test support library of a build whose GoogleTest
+# tests run, and sets PROGRAM_ROWS_RUNNER to the host's row runner: a native
+# build builds it as a target of its own; a cross build, whose compiler makes
+# programs for another system, builds it with the host's compiler as a
+# project of its own.
 macro(program_rows_runner)
+  if(PLATFORM_UNIT_TESTS)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/tests/support ${CMAKE_BINARY_DIR}/tests/support)
+  endif()
   if(CMAKE_CROSSCOMPILING)
     include(ExternalProject)
     set(program_rows_host ${CMAKE_BINARY_DIR}/program_rows_host)
@@ -16,7 +20,6 @@ macro(program_rows_runner)
       BUILD_ALWAYS ON)
     set(PROGRAM_ROWS_RUNNER ${program_rows_host}/program_rows)
   else()
-    add_subdirectory(${PROJECT_SOURCE_DIR}/tests/support ${CMAKE_BINARY_DIR}/tests/support)
     set(PROGRAM_ROWS_RUNNER $<TARGET_FILE:program_rows>)
   endif()
 endmacro()

@@ -8,7 +8,7 @@ function(add_program_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "PROGRAM" "LIBRARIES;PROPERTIES")
   string(TOUPPER ${arg_PROGRAM} variable)
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} platform_testing GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} platform_testing test_support GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ${variable}_FIXTURES="${PROJECT_SOURCE_DIR}/tests/${arg_PROGRAM}/fixtures")
   add_dependencies(${name} ${arg_PROGRAM})
   gtest_discover_tests(${name}

@@ -3,8 +3,8 @@
 // output appended to the input file is refused with the file left as it
 // was. The built program runs as a child process.
 #include "platform_testing/bytes.h"
-#include "platform_testing/child_process.h"
-#include "platform_testing/program_test.h"
+#include "test_support/child_process.h"
+#include "test_support/program_test.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // keep them (a FUSE file system whose flush fails, failing_fs.py): the run
 // fails as a write error. Skipped, with the reason, where FUSE, Python's
 // FUSE module or the right to mount is missing.
-#include "platform_testing/child_process.h"
-#include "platform_testing/fuse_mount.h"
-#include "platform_testing/program_test.h"
+#include "test_support/child_process.h"
+#include "test_support/fuse_mount.h"
+#include "test_support/program_test.h"
 
 #include <gtest/gtest.h>
 

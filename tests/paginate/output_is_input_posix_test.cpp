@@ -2,8 +2,8 @@
 // another one that leads to it: refused before anything is written, the file
 // left as it was. A different file takes the pages.
 #include "platform_testing/bytes.h"
-#include "platform_testing/child_process.h"
-#include "platform_testing/program_test.h"
+#include "test_support/child_process.h"
+#include "test_support/program_test.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "platform_testing/faulty_file_system.h"
 #include "platform_testing/memory_file_system.h"
 #include "platform_testing/memory_stream.h"
-#include "platform_testing/temporary_folder.h"
+#include "test_support/temporary_folder.h"
 #include "usage_texts.h"
 
 #include <gtest/gtest.h>

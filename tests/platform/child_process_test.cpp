@@ -1,7 +1,7 @@
-#include "platform_testing/child_process.h"
+#include "test_support/child_process.h"
 
 #include "platform_testing/bytes.h"
-#include "platform_testing/temporary_folder.h"
+#include "test_support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

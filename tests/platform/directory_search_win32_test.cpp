@@ -3,7 +3,7 @@
 // directory it holds, whatever is done to its path meanwhile, and never
 // enters a link to a directory.
 #include "platform/file_system.h"
-#include "platform_testing/temporary_folder.h"
+#include "test_support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

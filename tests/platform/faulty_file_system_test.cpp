@@ -1,5 +1,5 @@
 #include "platform_testing/faulty_file_system.h"
-#include "platform_testing/temporary_folder.h"
+#include "test_support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

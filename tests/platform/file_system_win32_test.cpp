@@ -3,7 +3,7 @@
 // a trailing backslash only at the root, and a drive's own current directory
 // (its =X: entry) for a path with a drive and no leading backslash.
 #include "platform/file_system.h"
-#include "platform_testing/temporary_folder.h"
+#include "test_support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // on both. Tests that run on the memory one can then trust what it says.
 #include "platform/file_system.h"
 #include "platform_testing/memory_file_system.h"
-#include "platform_testing/temporary_folder.h"
+#include "test_support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // anything in it.
 #include "discard_steps.h"
 #include "platform/file_system.h"
-#include "platform_testing/folder_entries.h"
-#include "platform_testing/temporary_folder.h"
+#include "test_support/folder_entries.h"
+#include "test_support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

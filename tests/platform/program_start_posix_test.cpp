@@ -2,8 +2,8 @@
 // POSIX host: a pipe whose reader has gone is a stream that fails, not a
 // signal that ends the run; and memory that runs out, from the start on,
 // ends a run with the program's one line and exit code 1, never a signal.
-#include "platform_testing/child_process.h"
-#include "platform_testing/temporary_folder.h"
+#include "test_support/child_process.h"
+#include "test_support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

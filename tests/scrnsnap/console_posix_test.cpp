@@ -4,7 +4,7 @@
 #include "screens.h"
 
 #include "platform_testing/bytes.h"
-#include "platform_testing/program_test.h"
+#include "test_support/program_test.h"
 
 #include <gtest/gtest.h>
 

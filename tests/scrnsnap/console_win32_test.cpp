@@ -6,8 +6,8 @@
 // with standard output into a file and hands back scrnsnap's exit code. The
 // test then compares the file byte for byte.
 #include "platform_testing/bytes.h"
-#include "platform_testing/child_process.h"
-#include "platform_testing/program_test.h"
+#include "test_support/child_process.h"
+#include "test_support/program_test.h"
 
 #include <gtest/gtest.h>
 

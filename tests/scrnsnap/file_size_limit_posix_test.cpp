@@ -4,9 +4,9 @@
 #include "screens.h"
 
 #include "platform_testing/bytes.h"
-#include "platform_testing/child_process.h"
-#include "platform_testing/file_size_limit.h"
-#include "platform_testing/program_test.h"
+#include "test_support/child_process.h"
+#include "test_support/file_size_limit.h"
+#include "test_support/program_test.h"
 
 #include <gtest/gtest.h>
 

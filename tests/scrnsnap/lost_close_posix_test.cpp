@@ -2,9 +2,9 @@
 // not keep them (a FUSE file system whose flush fails, failing_fs.py): the
 // run fails as a write error. Skipped, with the reason, where FUSE, Python's
 // FUSE module or the right to mount is missing.
-#include "platform_testing/fuse_mount.h"
-#include "platform_testing/program_test.h"
 #include "screens.h"
+#include "test_support/fuse_mount.h"
+#include "test_support/program_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "fat_image.h"
 
-#include "platform_testing/child_process.h"
+#include "test_support/child_process.h"
 
 #include <cstdlib>
 #include <system_error>

@@ -4,7 +4,7 @@
 // host, and the run's outcome and files held against what the row expects.
 #include "rows.h"
 
-#include "platform_testing/child_process.h"
+#include "test_support/child_process.h"
 
 #include <filesystem>
 #include <sstream>

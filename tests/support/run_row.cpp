@@ -22,8 +22,8 @@
 #include "rows.h"
 
 #include "platform_testing/bytes.h"
-#include "platform_testing/child_process.h"
-#include "platform_testing/temporary_folder.h"
+#include "test_support/child_process.h"
+#include "test_support/temporary_folder.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -5,9 +5,9 @@
 // left alone. The built program runs as a child process; its
 // output file, standard error and exit code are compared byte for byte.
 #include "platform_testing/bytes.h"
-#include "platform_testing/child_process.h"
-#include "platform_testing/dated_file_win32.h"
-#include "platform_testing/program_test.h"
+#include "test_support/child_process.h"
+#include "test_support/dated_file_win32.h"
+#include "test_support/program_test.h"
 
 #include <gtest/gtest.h>
 

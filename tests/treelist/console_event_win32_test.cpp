@@ -1,8 +1,8 @@
 // Ctrl-Break during a walk on Windows: the output is discarded and the run
 // ends as the console ends it, with STATUS_CONTROL_C_EXIT.
-#include "platform_testing/child_process.h"
-#include "platform_testing/program_test.h"
-#include "platform_testing/temporary_folder.h"
+#include "test_support/child_process.h"
+#include "test_support/program_test.h"
+#include "test_support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // written to as it is, under any letter case, never locked and never
 // deleted, also when the run fails after opening it. The built program runs
 // as a child process.
-#include "platform_testing/child_process.h"
-#include "platform_testing/program_test.h"
+#include "test_support/child_process.h"
+#include "test_support/program_test.h"
 
 #include <gtest/gtest.h>
 

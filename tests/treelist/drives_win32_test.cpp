@@ -7,10 +7,10 @@
 #include "treelist.h"
 
 #include "platform_testing/bytes.h"
-#include "platform_testing/child_process.h"
-#include "platform_testing/dated_file_win32.h"
 #include "platform_testing/memory_stream.h"
-#include "platform_testing/program_test.h"
+#include "test_support/child_process.h"
+#include "test_support/dated_file_win32.h"
+#include "test_support/program_test.h"
 #include "usage_texts.h"
 
 #include <gtest/gtest.h>

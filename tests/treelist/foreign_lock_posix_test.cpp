@@ -2,8 +2,8 @@
 // (fcntl or lockf record locks, not flock) is refused like one that another
 // run holds: the holder is a child process, so its locks are a stranger's.
 #include "platform_testing/bytes.h"
-#include "platform_testing/child_process.h"
-#include "platform_testing/program_test.h"
+#include "test_support/child_process.h"
+#include "test_support/program_test.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "platform_testing/memory_stream.h"
 
 #include "platform_testing/bytes.h"
-#include "platform_testing/program_test.h"
+#include "test_support/program_test.h"
 
 #include <gtest/gtest.h>
 

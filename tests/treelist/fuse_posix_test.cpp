@@ -3,8 +3,8 @@
 // (failing_fs.py). Skipped, with the reason, where FUSE, Python's FUSE
 // module or the right to mount is missing.
 #include "platform_testing/bytes.h"
-#include "platform_testing/fuse_mount.h"
-#include "platform_testing/program_test.h"
+#include "test_support/fuse_mount.h"
+#include "test_support/program_test.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // side and mapped to drive N: by CTest: each is entered and listed as itself,
 // and "dup." is not read as "dup".
 #include "platform_testing/bytes.h"
-#include "platform_testing/child_process.h"
-#include "platform_testing/program_test.h"
+#include "test_support/child_process.h"
+#include "test_support/program_test.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "platform/cleanup.h"
 
-#include "platform_testing/temporary_folder.h"
+#include "test_support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

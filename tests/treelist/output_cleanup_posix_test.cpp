@@ -3,11 +3,11 @@
 // ends, and the signals that end a run during its walk. The output is
 // removed only where the name is the file itself, emptied otherwise, and
 // never anything that another process put there.
-#include "platform_testing/child_process.h"
-#include "platform_testing/folder_entries.h"
-#include "platform_testing/program_test.h"
-#include "platform_testing/temporary_folder.h"
-#include "platform_testing/unprivileged_posix.h"
+#include "test_support/child_process.h"
+#include "test_support/folder_entries.h"
+#include "test_support/program_test.h"
+#include "test_support/temporary_folder.h"
+#include "test_support/unprivileged_posix.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // start folder removed under the program, unprivileged runs, and trees too
 // deep for a path. The runs every system shares are rows (rows/treelist.rows).
 #include "platform_testing/bytes.h"
-#include "platform_testing/child_process.h"
-#include "platform_testing/deep_tree_posix.h"
-#include "platform_testing/program_test.h"
-#include "platform_testing/unprivileged_posix.h"
+#include "test_support/child_process.h"
+#include "test_support/deep_tree_posix.h"
+#include "test_support/program_test.h"
+#include "test_support/unprivileged_posix.h"
 
 #include <gtest/gtest.h>
 

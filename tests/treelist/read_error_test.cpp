@@ -6,7 +6,7 @@
 #include "platform_testing/bytes.h"
 #include "platform_testing/faulty_file_system.h"
 #include "platform_testing/memory_stream.h"
-#include "platform_testing/temporary_folder.h"
+#include "test_support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "platform/program.h"
 #include "platform/text_stream.h"
 #include "platform_testing/memory_stream.h"
-#include "platform_testing/temporary_folder.h"
+#include "test_support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/text_stream.h"
 #include "platform_testing/memory_stream.h"
-#include "platform_testing/temporary_folder.h"
+#include "test_support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform_testing/child_process.h"
+#include "test_support/child_process.h"
 
 namespace platform_testing {
 

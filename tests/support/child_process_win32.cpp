@@ -1,5 +1,5 @@
 #include "platform_testing/bytes.h"
-#include "platform_testing/child_process.h"
+#include "test_support/child_process.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform_testing/deep_tree_posix.h"
+#include "test_support/deep_tree_posix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform_testing/temporary_folder.h"
+#include "test_support/temporary_folder.h"
 
 #include <cstring>
 #include <dirent.h>

@@ -4,8 +4,8 @@
 // names it to the test, the one way to start it and to compare its bytes,
 // and the base of the fixtures that give a test a temporary folder of its own.
 #include "platform_testing/bytes.h"
-#include "platform_testing/child_process.h"
-#include "platform_testing/temporary_folder.h"
+#include "test_support/child_process.h"
+#include "test_support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // written, the limit falls in the middle, all but the last byte, and exactly
 // all. The three programs' tests differ only in what they write and say.
 #include "platform_testing/bytes.h"
-#include "platform_testing/child_process.h"
+#include "test_support/child_process.h"
 
 #include <gtest/gtest.h>
 
