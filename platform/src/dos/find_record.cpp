@@ -1,3 +1,4 @@
+// MS-DOS: the fields of a find record, testable on every host.
 #include "find_record.h"
 
 namespace platform::dos {
