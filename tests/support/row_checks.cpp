@@ -15,9 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// {/} and {dir} in `bytes` spelled as given.
-std::string substituted(std::string bytes, const std::string& separator, const std::string& folder) {
-  for (const auto& [token, value] : {std::pair<std::string, std::string>{"{/}", separator}, {"{dir}", folder}}) {
+// {/}, {dir} and {today} in `bytes` spelled as given.
+std::string substituted(std::string bytes, const Spelling& spelling) {
+  for (const auto& [token, value] : {std::pair<std::string, std::string>{"{/}", spelling.separator},
+                                     {"{dir}", spelling.folder},
+                                     {"{today}", spelling.today}}) {
     for (std::size_t at = bytes.find(token); at != std::string::npos; at = bytes.find(token, at + value.size())) {
       bytes.replace(at, token.size(), value);
     }
@@ -86,7 +88,7 @@ std::string Checks::bytes(const Text& text) {
       fail("no fixture " + piece.bytes);
     }
   }
-  return substituted(result, spelling_.separator, spelling_.folder);
+  return substituted(result, spelling_);
 }
 
 fs::path Checks::host_path(const Text& text) {
@@ -94,7 +96,7 @@ fs::path Checks::host_path(const Text& text) {
   for (const Text::Piece& piece : text.pieces) {
     result += piece.bytes;
   }
-  return substituted(result, "/", "");
+  return substituted(result, Spelling{});
 }
 
 bool Checks::build_tree(const fs::path& folder, const std::vector<Entry>& tree) {

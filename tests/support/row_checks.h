@@ -16,6 +16,7 @@ namespace program_rows {
 struct Spelling {
   std::string separator = "/";
   std::string folder; // the run's folder as the program names it
+  std::string today;  // the day the run starts, as a page header writes it (" 3-Jan-2027"), UTC
   std::vector<std::filesystem::path> fixtures;
   bool keeps_attributes = false; // the hidden and read-only bits exist there
   bool upper_case_names = false; // names made there come to the host in upper case (DOS)

@@ -26,6 +26,7 @@
 #include "test_support/temporary_folder.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -33,6 +34,17 @@
 #include <vector>
 
 namespace {
+
+// Today in UTC, the time zone every run is given, as a page header writes
+// a date: the day of the month padded with a blank, the month's name.
+std::string today() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[16];
+  std::strftime(text, sizeof text, "%e-%b-%Y", &utc);
+  return text;
+}
 
 namespace fs = std::filesystem;
 using namespace program_rows;
@@ -163,6 +175,7 @@ int main(int argc, char** argv) {
   } else {
     spelling.folder = folder.path().string();
   }
+  spelling.today = today();
   spelling.fixtures = options.fixtures;
   spelling.keeps_attributes = options.system == "windows";
   spelling.upper_case_names = options.system == "dos";
@@ -229,6 +242,10 @@ int main(int argc, char** argv) {
   setup.output_path = row->output_path.value_or("");
   setup.time_limit_seconds = options.time_limit;
   platform_testing::ChildOutcome outcome = platform_testing::run_child(setup);
+  if (today() != spelling.today) {
+    std::cout << "the run went past midnight, which leaves its day in doubt\n";
+    return kSkipped;
+  }
   if (row->image) {
     if (std::string trouble = copy_back(image, folder.path()); !trouble.empty()) {
       std::cout << "FAILED: cannot read the FAT image back\n" << trouble;

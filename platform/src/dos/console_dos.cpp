@@ -1,3 +1,4 @@
+// MS-DOS side of console.h: the standard streams over handles 0, 1 and 2.
 #include "../console.h"
 
 #include "handle_io.h"

@@ -1,3 +1,4 @@
+// MS-DOS: the command tail's words and the forms of drives, directories and stored names, testable on every host.
 #include "dos_forms.h"
 
 #include "../command_line.h"

@@ -1,3 +1,4 @@
+// MS-DOS: the INT 21h services the backend uses, each as one function with its error code.
 #include "dos_services.h"
 
 #include "dos_forms.h"

@@ -1,3 +1,4 @@
+// MS-DOS side of environment.h: settings read from the environment block the PSP names.
 #include "platform/environment.h"
 
 #include "runtime/dos_call.h"

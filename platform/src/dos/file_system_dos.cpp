@@ -1,3 +1,4 @@
+// MS-DOS side of file_system.h: files over handles, find-first and find-next, outputs known by their place.
 #include "platform/file_system.h"
 
 #include "platform/dos_path.h"

@@ -1,3 +1,4 @@
+// MS-DOS: the fields of a find record, testable on every host.
 #include "find_record.h"
 
 namespace platform::dos {
@@ -15,15 +16,12 @@ void read_found_entry(const FindRecord& record, FindEntry& entry) {
   while (length < kRecordNameBytes && name[length] != '\0') {
     ++length;
   }
-  entry.name.clear();
-  entry.name.append(name, length);
+  entry.name.assign(name, length);
   entry.attributes = record[kRecordAttribute];
   entry.time = word_at(record, kRecordTime);
   entry.date = DosDate{word_at(record, kRecordDate)};
   entry.size = static_cast<std::uint64_t>(word_at(record, kRecordSize)) |
                (static_cast<std::uint64_t>(word_at(record, kRecordSize + 2)) << 16);
 }
-
-bool is_dot_entry(const FindRecord& record) { return record[kRecordName] == '.'; }
 
 } // namespace platform::dos

@@ -28,7 +28,8 @@ inline constexpr std::size_t kRecordNameBytes = 13; // NAME.EXT and its terminat
 // which knows the directory searched.
 void read_found_entry(const FindRecord& record, FindEntry& entry);
 
-// "." and "..", which every directory but a root holds.
-bool is_dot_entry(const FindRecord& record);
+// "." and "..", which every directory but a root holds. Asked of every
+// entry a search gives, so it is inline.
+inline bool is_dot_entry(const FindRecord& record) { return record[kRecordName] == '.'; }
 
 } // namespace platform::dos

@@ -1,3 +1,4 @@
+// MS-DOS: reads and writes over handles, and what IOCTL tells of a handle.
 #include "handle_io.h"
 
 #include "runtime/dos_call.h"

@@ -1,3 +1,4 @@
+// MS-DOS: the drives' current directories a run changed, noted where every way out puts them back.
 #include "kept_directories.h"
 
 #include "dos_services.h"

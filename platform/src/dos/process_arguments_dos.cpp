@@ -1,3 +1,4 @@
+// MS-DOS side of args.h: the arguments split from the PSP's command tail.
 #include "../args.h"
 
 #include "dos_forms.h"

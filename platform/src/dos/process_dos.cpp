@@ -1,3 +1,4 @@
+// MS-DOS side of process_start.h: the critical-error and Ctrl-C handlers, and the no-op signal scope.
 #include "../process_start.h"
 
 #include "platform/cleanup.h"

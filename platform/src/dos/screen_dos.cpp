@@ -1,3 +1,4 @@
+// MS-DOS side of screen.h: the text screen read cell by cell from the video buffer.
 #include "platform/screen.h"
 
 #include "runtime/dos_call.h"

@@ -1,6 +1,8 @@
 // Linux: the absolute path of an open directory, from its descriptor.
 #include "directory_name.h"
 
+#include "descriptor.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,29 +18,6 @@ namespace platform::posix {
 namespace {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-    fd_ = fd;
-  }
-
-private:
-  int fd_;
-};
 
 // The name under which `parent` holds the file `child`; none when no entry
 // of it is that file (the child was moved or removed).

@@ -1,6 +1,7 @@
 // Linux side of screen.h: the screen image from the console memory devices /dev/vcsaN.
 #include "platform/screen.h"
 
+#include "descriptor.h"
 #include "fd_stream.h"
 
 #include <cerrno>
@@ -26,22 +27,7 @@ constexpr unsigned kScreenMajor = 7;
 constexpr unsigned kCellsWithHeader = 128;
 constexpr unsigned kLastConsole = 63;
 
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
-private:
-  int fd_;
-};
+using posix::Descriptor;
 
 // Reads a descriptor and keeps the cause of a failed read for the message.
 class DescriptorSource final : public ByteSource {
