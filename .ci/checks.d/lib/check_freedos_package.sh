@@ -26,17 +26,8 @@ done <"$top/cmake/programs.txt"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/freedos-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $(basename "$zip"): $*" >&2
-  failures=$((failures + 1))
-}
-crlf_only() {
-  local file=$1 lines crlf_lines
-  lines=$(tr -cd '\n' <"$file" | wc -c)
-  crlf_lines=$(grep -c $'\r$' "$file" || true)
-  [ -s "$file" ] && [ "$lines" = "$crlf_lines" ] && [ "$(tail -c 1 "$file" | od -An -c | tr -d ' ')" = '\n' ]
-}
+# shellcheck source=package_checks.sh
+source "$(dirname "$0")/package_checks.sh"
 
 mkdir "$work/unpacked" "$work/plain"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
@@ -76,45 +67,7 @@ if [ -f "$lsm" ]; then
   fi
 fi
 
-for program in "${programs[@]}"; do
-  [ -f "$u/BIN/$program" ] || continue
-  cmp -s "$u/BIN/$program" "$bin/$program" || fail "BIN/$program is not the built $bin/$program"
-done
-readme=$u/DOC/SURVCOMP/README.TXT
-if [ -f "$readme" ]; then
-  cmp -s "$readme" "$work/plain/README.TXT" || fail "DOC/SURVCOMP/README.TXT is not the plain zip's README.TXT"
-fi
-licence=$u/DOC/SURVCOMP/LICENSE.TXT
-if [ -f "$licence" ]; then
-  crlf_only "$licence" || fail "LICENSE.TXT has line ends other than CR LF"
-  sed -n '/^License: Expat$/,/^$/{/^License:/d;s/^ //;s/^\.$//;p}' "$top/doc/copyright" >"$work/expat"
-  tr -d '\r' <"$licence" | sed '1,/^$/d' | cmp -s - "$work/expat" ||
-    fail "LICENSE.TXT does not hold the Expat text of doc/copyright after its copyright line"
-  holder=$(sed -n 's/^Copyright: //p' "$top/doc/copyright" | head -n 1)
-  [ "$(head -n 1 "$licence" | tr -d '\r')" = "Copyright (c) $holder" ] || fail "LICENSE.TXT does not begin with the holders of doc/copyright"
-fi
-sources=$u/SOURCE/SURVCOMP/SOURCES.ZIP
-if [ -f "$sources" ]; then
-  if listed=$(cmake -E tar tf "$sources" 2>/dev/null); then
-    tops=$(cut -d/ -f1 <<<"$listed" | sort -u)
-    [ "$(wc -l <<<"$tops")" = 1 ] || fail "SOURCES.ZIP holds more than one top folder"
-    for name in CMakeLists.txt paginate/main.cpp platform/src/dos/runtime/start.cpp doc/copyright; do
-      grep -qx "$tops/$name" <<<"$listed" || fail "SOURCES.ZIP lacks $name"
-    done
-  else
-    fail "SOURCES.ZIP is no zip"
-  fi
-fi
-
-for program in "${programs[@]}"; do
-  [ -f "$u/BIN/$program" ] || continue
-  name=$(basename "${program,,}" .exe)
-  status=0
-  (cd "$u/BIN" && "$@" "./$program" >"$work/out" 2>"$work/err" </dev/null) || status=$?
-  [ "$status" = 0 ] || fail "BIN/$program without arguments exits with $status: $(head -c 2000 "$work/err")"
-  [ ! -s "$work/out" ] || fail "BIN/$program without arguments writes to standard output"
-  cmp -s "$work/err" "$fixtures/$name.err" || fail "BIN/$program gives another usage text than tests/fixtures/usage/$name.err"
-done
+runs_from "$u/BIN" BIN/ "$@"
 
 if ((failures)); then
   exit 1
