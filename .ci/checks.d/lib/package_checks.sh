@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the two package checks share, sourced by them: the failure count,
 # the CR LF text check and the runs of the unpacked programs. The sourcing
 # script sets `zip`, `work`, `fixtures` and `programs`.
