@@ -67,6 +67,36 @@ if [ -f "$lsm" ]; then
   fi
 fi
 
+for program in "${programs[@]}"; do
+  [ -f "$u/BIN/$program" ] || continue
+  cmp -s "$u/BIN/$program" "$bin/$program" || fail "BIN/$program is not the built $bin/$program"
+done
+readme=$u/DOC/SURVCOMP/README.TXT
+if [ -f "$readme" ]; then
+  cmp -s "$readme" "$work/plain/README.TXT" || fail "DOC/SURVCOMP/README.TXT is not the plain zip's README.TXT"
+fi
+licence=$u/DOC/SURVCOMP/LICENSE.TXT
+if [ -f "$licence" ]; then
+  crlf_only "$licence" || fail "LICENSE.TXT has line ends other than CR LF"
+  sed -n '/^License: Expat$/,/^$/{/^License:/d;s/^ //;s/^\.$//;p}' "$top/doc/copyright" >"$work/expat"
+  tr -d '\r' <"$licence" | sed '1,/^$/d' | cmp -s - "$work/expat" ||
+    fail "LICENSE.TXT does not hold the Expat text of doc/copyright after its copyright line"
+  holder=$(sed -n 's/^Copyright: //p' "$top/doc/copyright" | head -n 1)
+  [ "$(head -n 1 "$licence" | tr -d '\r')" = "Copyright (c) $holder" ] || fail "LICENSE.TXT does not begin with the holders of doc/copyright"
+fi
+sources=$u/SOURCE/SURVCOMP/SOURCES.ZIP
+if [ -f "$sources" ]; then
+  if listed=$(cmake -E tar tf "$sources" 2>/dev/null); then
+    tops=$(cut -d/ -f1 <<<"$listed" | sort -u)
+    [ "$(wc -l <<<"$tops")" = 1 ] || fail "SOURCES.ZIP holds more than one top folder"
+    for name in CMakeLists.txt paginate/main.cpp platform/src/dos/runtime/start.cpp doc/copyright; do
+      grep -qx "$tops/$name" <<<"$listed" || fail "SOURCES.ZIP lacks $name"
+    done
+  else
+    fail "SOURCES.ZIP is no zip"
+  fi
+fi
+
 runs_from "$u/BIN" BIN/ "$@"
 
 if ((failures)); then
