@@ -26,17 +26,8 @@ done <"$top/cmake/programs.txt"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/freedos-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $(basename "$zip"): $*" >&2
-  failures=$((failures + 1))
-}
-crlf_only() {
-  local file=$1 lines crlf_lines
-  lines=$(tr -cd '\n' <"$file" | wc -c)
-  crlf_lines=$(grep -c $'\r$' "$file" || true)
-  [ -s "$file" ] && [ "$lines" = "$crlf_lines" ] && [ "$(tail -c 1 "$file" | od -An -c | tr -d ' ')" = '\n' ]
-}
+# shellcheck source=package_checks.sh
+source "$(dirname "$0")/package_checks.sh"
 
 mkdir "$work/unpacked" "$work/plain"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
@@ -106,15 +97,7 @@ if [ -f "$sources" ]; then
   fi
 fi
 
-for program in "${programs[@]}"; do
-  [ -f "$u/BIN/$program" ] || continue
-  name=$(basename "${program,,}" .exe)
-  status=0
-  (cd "$u/BIN" && "$@" "./$program" >"$work/out" 2>"$work/err" </dev/null) || status=$?
-  [ "$status" = 0 ] || fail "BIN/$program without arguments exits with $status: $(head -c 2000 "$work/err")"
-  [ ! -s "$work/out" ] || fail "BIN/$program without arguments writes to standard output"
-  cmp -s "$work/err" "$fixtures/$name.err" || fail "BIN/$program gives another usage text than tests/fixtures/usage/$name.err"
-done
+runs_from "$u/BIN" BIN/ "$@"
 
 if ((failures)); then
   exit 1

@@ -18,11 +18,8 @@ fixtures=$(realpath "$(dirname "$0")/../../../tests/fixtures/usage")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zip-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $(basename "$zip"): $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=package_checks.sh
+source "$(dirname "$0")/package_checks.sh"
 
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
@@ -33,26 +30,9 @@ if [ "$found" != "$expected" ]; then
   diff <(printf '%s\n' "$expected") <(printf '%s\n' "$found") >&2 || true
 fi
 
-readme="$work/unpacked/README.TXT"
-if [ -s "$readme" ]; then
-  lines=$(tr -cd '\n' <"$readme" | wc -c)
-  crlf_lines=$(grep -c $'\r$' "$readme" || true)
-  if [ "$lines" != "$crlf_lines" ] || [ "$(tail -c 1 "$readme" | od -An -c | tr -d ' ')" != '\n' ]; then
-    fail "README.TXT has line ends other than CR LF ($crlf_lines of $lines lines)"
-  fi
-else
-  fail "README.TXT is missing or empty"
-fi
+crlf_only "$work/unpacked/README.TXT" || fail "README.TXT is missing, empty or has line ends other than CR LF"
 
-for program in "${programs[@]}"; do
-  [ -f "$work/unpacked/$program" ] || continue
-  name=$(basename "${program,,}" .exe)
-  status=0
-  (cd "$work/unpacked" && "$@" "./$program" >"$work/out" 2>"$work/err" </dev/null) || status=$?
-  [ "$status" = 0 ] || fail "$program without arguments exits with $status: $(head -c 2000 "$work/err")"
-  [ ! -s "$work/out" ] || fail "$program without arguments writes to standard output"
-  cmp -s "$work/err" "$fixtures/$name.err" || fail "$program gives another usage text than tests/fixtures/usage/$name.err"
-done
+runs_from "$work/unpacked" "" "$@"
 
 if ((failures)); then
   exit 1

@@ -1,5 +1,7 @@
 #pragma once
 
+// MS-DOS: the pure forms of the command tail, drives, directories and stored names.
+
 #include "platform/file_system.h"
 
 #include <cstddef>

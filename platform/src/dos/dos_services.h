@@ -1,5 +1,7 @@
 #pragma once
 
+// MS-DOS: the INT 21h services of the file system and the disk transfer area that the backend uses.
+
 #include "find_record.h"
 
 #include "platform/dos_date.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// MS-DOS: the find record and the entry it holds.
+
 #include "platform/file_system.h"
 
 #include <array>

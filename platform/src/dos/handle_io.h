@@ -1,5 +1,7 @@
 #pragma once
 
+// MS-DOS: reads, writes and IOCTL queries over handles.
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
