@@ -21,6 +21,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=dos/session.sh
+source "$root/bench/dos/session.sh"
 rounds=${1:-7}
 cycles=${CYCLES:-10000}
 build=${BUILD_DOS:-$root/build-dos}
@@ -59,13 +61,7 @@ truncate -s $((mib * 1024 * 1024)) "$drive/LISTING.TXT"
     done
   done
 } >"$drive/BENCH.BAT"
-sed -e "s/^cycles=.*/cycles=fixed $cycles/" -e "s/^core=.*/core=${CORE:-normal}/" "$root/tests/support/launchers/dosbox.conf" >"$work/dosbox.conf"
-
-started=$(date +%s)
-HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-  timeout 1800 dosbox -conf "$work/dosbox.conf" -c "mount c \"$drive\"" -c "c:" -c "call BENCH.BAT" -c "exit" \
-  </dev/null >"$work/dosbox.log" 2>&1
-echo "DOSBox ran $(($(date +%s) - started)) s of host time"
+bench_session "$root" "$drive" "$work" "$cycles" "$work/dosbox.log" 1800
 
 # The stick's output is the listing with a CR before every LF; paginate's
 # output must be there and end with its form feed.

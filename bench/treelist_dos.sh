@@ -27,6 +27,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=dos/session.sh
+source "$root/bench/dos/session.sh"
 rounds=${1:-5}
 cycles=${CYCLES:-1000}
 wide_cycles=${WIDE_CYCLES:-2500}
@@ -101,12 +103,8 @@ session() { # label, tree, rounds, cycles
       done
     done
   } >"$drive/BENCH.BAT"
-  sed -e "s/^cycles=.*/cycles=fixed $4/" -e "s/^core=.*/core=${CORE:-normal}/" "$root/tests/support/launchers/dosbox.conf" >"$work/dosbox.conf"
-  started=$(date +%s)
-  HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout 7200 dosbox -conf "$work/dosbox.conf" -c "mount c \"$drive\"" -c "c:" -c "call BENCH.BAT" -c "exit" \
-    </dev/null >"$work/dosbox-$label.log" 2>&1
-  echo "DOSBox ran $(($(date +%s) - started)) s of host time for the $label tree at cycles=fixed $4"
+  echo "$label:"
+  bench_session "$root" "$drive" "$work" "$4" "$work/dosbox-$label.log" 7200
 }
 rm -f "$drive/TIMES.TXT"
 session tree TREE "$rounds" "$cycles"
