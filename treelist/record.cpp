@@ -85,11 +85,11 @@ void decimal(platform::TextRoom& room, std::uint64_t value) {
   room.copy(start, static_cast<std::size_t>(digits + sizeof digits - start));
 }
 
-// The longest record of these fields: every byte of the names doubled, and
+// The longest record of these fields: every byte of the name doubled, and
 // the fixed part (commas, quotes, a date of nine, a size of 20, the line end).
 std::size_t longest_record(const ListingRecord& record) {
   constexpr std::size_t kFixed = 1 + 3 * 3 + 9 + 1 + 20 + 2;
-  return 2 * (record.directory.size() + record.file_name.size()) + kFixed;
+  return record.quoted_directory.size() + 2 * record.file_name.size() + kFixed;
 }
 
 // Puts the record into `room`, which holds longest_record. The name is cut
@@ -97,9 +97,7 @@ std::size_t longest_record(const ListingRecord& record) {
 void format_record(platform::TextRoom& room, const ListingRecord& record) {
   room.put(',');
   room.put('"');
-  for (char c : record.directory) {
-    quoted_byte(room, c);
-  }
+  room.copy_unconverted(record.quoted_directory.data(), record.quoted_directory.size());
   room.put('"');
   room.put(',');
   room.put('"');
@@ -144,6 +142,23 @@ void format_record(platform::TextRoom& room, const ListingRecord& record) {
 }
 
 } // namespace
+
+void append_quoted(std::string& field, std::string_view text) {
+  // Nearly every name holds none of the bytes that change, and goes in whole.
+  std::size_t clean = 0;
+  while (clean < text.size() && (static_cast<unsigned char>(text[clean]) > '"' ||
+                                 (text[clean] != '"' && text[clean] != '\x1A'))) {
+    ++clean;
+  }
+  field.append(text.data(), clean);
+  for (char c : text.substr(clean)) {
+    if (c == '"') {
+      field += "\"\"";
+    } else {
+      field += c == '\x1A' ? ' ' : c;
+    }
+  }
+}
 
 void write_record(platform::TextWriter& out, const ListingRecord& record) {
   std::size_t longest = longest_record(record);

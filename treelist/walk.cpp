@@ -78,6 +78,7 @@ private:
     Level& level = levels_.back();
     Directory& directory = *level.directory;
     bool subdirectories = false;
+    bool field_ready = false;
     SearchStep found = SearchStep::kEnd;
     while ((found = directory.next(platform::kAttrAll, entry_)) == SearchStep::kFound) {
       if ((entry_.attributes & platform::kAttrDirectory) != 0) {
@@ -92,7 +93,14 @@ private:
       if (path_length(entry_.name) > path_limit_) {
         return WalkOutcome::kPathTooLong;
       }
-      write_record(out_, ListingRecord{relative_, entry_.name, entry_.date, entry_.size});
+      // Every record of the directory has the same directory field, quoted
+      // once for all of them; one with no files needs none.
+      if (!field_ready) {
+        directory_field_.clear();
+        append_quoted(directory_field_, relative_);
+        field_ready = true;
+      }
+      write_record(out_, ListingRecord{directory_field_, entry_.name, entry_.date, entry_.size});
       if (!out_.ok()) {
         return WalkOutcome::kWriteFailed;
       }
@@ -259,6 +267,7 @@ private:
   char separator_;
   std::vector<Level> levels_;
   std::string relative_;      // below the search root, ending in a separator; grows and shrinks with the descent
+  std::string directory_field_; // relative_ as the records of the top level's files quote it
   std::string left_;          // the subdirectory last walked, which the level now on top goes on after
   platform::FindEntry entry_; // one entry serves every level: a level is done with it before it descends
 };

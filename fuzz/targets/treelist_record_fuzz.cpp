@@ -128,7 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     do {
       std::string directory = input.text();
       std::string name = input.text();
-      treelist::write_record(out, treelist::ListingRecord{directory, name, date, file_size});
+      std::string field;
+      treelist::append_quoted(field, directory);
+      treelist::write_record(out, treelist::ListingRecord{field, name, date, file_size});
       expected.push_back(fields_of(directory, name, date, file_size));
       ++file_size;
     } while (!input.empty());

@@ -35,7 +35,11 @@ TEST(SplitName, CutsAtTheFirstDotThatDoesNotBeginTheName) {
   }
 }
 
-std::string record_of(const treelist::ListingRecord& record) {
+// The record of a file whose directory, in `record`, is as it stands.
+std::string record_of(treelist::ListingRecord record) {
+  std::string field;
+  treelist::append_quoted(field, record.quoted_directory);
+  record.quoted_directory = field;
   platform_testing::MemorySink sink;
   {
     platform::TextWriter out(sink);
@@ -96,9 +100,11 @@ TEST(WriteRecord, WritesSixFieldsWithNormalisedNamesAndDates) {
 // bytes are the same either way, and records that straddle a flush lose none.
 TEST(WriteRecord, IsTheSameWhateverRoomTheWriterHas) {
   const std::string long_directory = std::string(300, 'd') + "\"q\n/";
+  std::string long_field;
+  treelist::append_quoted(long_field, long_directory);
   const treelist::ListingRecord records[] = {
       {"", "README.TXT", make_dos_date(1992, 6, 18), 1234},
-      {long_directory, "a\x1A.Tx\"T", make_dos_date(2000, 1, 5), 4294967296u},
+      {long_field, "a\x1A.Tx\"T", make_dos_date(2000, 1, 5), 4294967296u},
       {"SUB/", "x", DosDate{0}, 0},
   };
   const std::string expected = ",\"\",\"Readme\",\"txt\",06/18/92,1234\r\n"

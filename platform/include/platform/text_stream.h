@@ -57,9 +57,14 @@ public:
   }
   void end_line() { at_ = put_converted('\n', at_); }
   // One byte as it is, a LF without a CR before it: for a line break that
-  // is data inside a field, not the end of a line; the one way a bare LF
-  // goes into a room.
+  // is data inside a field, not the end of a line; with copy_unconverted,
+  // the only ways a bare LF goes into a room.
   void put_unconverted(char c) { *at_++ = c; }
+  // Bytes as they are, any LF among them data rather than a line end.
+  void copy_unconverted(const char* bytes, std::size_t size) {
+    std::memcpy(at_, bytes, size);
+    at_ += size;
+  }
 
   const char* start() const { return start_; }
   const char* position() const { return at_; }

@@ -200,21 +200,22 @@ public:
 
   // A walk makes and drops one of these for every directory it enters: a
   // few blocks of this size are kept for the next ones, which spares the
-  // arena's search and merge for each.
+  // arena's search and merge for each. The class is final, so every block
+  // asked for or given back here is of its size; the delete is the plain
+  // one, the only one a class's delete expression calls when it has both.
   static void* operator new(std::size_t size) {
-    if (size == sizeof(DosDirectory) && spare_directories.count > 0) {
+    if (spare_directories.count > 0) {
       return spare_directories.blocks[--spare_directories.count];
     }
     return ::operator new(size);
   }
-  static void operator delete(void* block, std::size_t size) noexcept {
-    if (size == sizeof(DosDirectory) && spare_directories.count < SpareBlocks::kCount) {
+  static void operator delete(void* block) noexcept {
+    if (spare_directories.count < SpareBlocks::kCount) {
       spare_directories.blocks[spare_directories.count++] = block;
       return;
     }
     ::operator delete(block);
   }
-  static void operator delete(void* block) noexcept { ::operator delete(block); }
 
   SearchStep next(std::uint8_t mask, FindEntry& entry) override {
     while (true) {
