@@ -201,7 +201,7 @@ private:
   // reached from it; when descriptors run short, closes the directories of
   // other levels, outermost first, and tries again. The search root stays
   // open: every other level can be found again from it.
-  DirectoryOpening open_below(Directory& parent, std::size_t keep, const std::string& name) {
+  DirectoryOpening open_below(Directory& parent, std::size_t keep, std::string_view name) {
     while (true) {
       DirectoryOpening opening = parent.open_subdirectory(name);
       if (opening.failure != OpenFailure::kExhausted || !close_an_outer_level(keep)) {

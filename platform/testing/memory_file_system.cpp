@@ -272,7 +272,7 @@ public:
 
   // Changes that tests make to the tree at the moment a directory is opened.
   std::vector<std::pair<std::string, std::function<void()>>> on_open;
-  void opened(const std::string& name) {
+  void opened(std::string_view name) {
     for (auto& [wanted, change] : on_open) {
       if (wanted == name && change) {
         std::function<void()> once = std::move(change);
@@ -424,7 +424,10 @@ public:
           ((attributes & platform::kAttrVolume) != 0 && mask != platform::kAttrAll)) {
         continue;
       }
-      entry.name = node.name;
+      // A copy of the directory's own, as a host's search keeps: a change
+      // made while the name is in use may rename or drop the node.
+      given_name_ = node.name;
+      entry.name = given_name_;
       entry.attributes = attributes;
       // The host fills a file's details, never a directory's.
       const Node* details = tree_->shown(node);
@@ -447,8 +450,8 @@ public:
   void restart() override { given_ = 0; }
   platform::FileId id() const override { return directory_->id; }
 
-  platform::DirectoryOpening open_subdirectory(const std::string& name) override {
-    tree_->log.push_back("open_subdirectory " + name);
+  platform::DirectoryOpening open_subdirectory(std::string_view name) override {
+    tree_->log.push_back("open_subdirectory " + std::string(name));
     // The host takes a descriptor before it looks at the name.
     if (tree_->exhausted()) {
       return {nullptr, platform::OpenFailure::kExhausted};
@@ -466,6 +469,7 @@ private:
   std::shared_ptr<MemoryTree> tree_;
   std::shared_ptr<Node> directory_;
   std::uint64_t given_ = 0; // the place of the last entry given
+  std::string given_name_;
 };
 
 } // namespace

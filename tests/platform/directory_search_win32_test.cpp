@@ -35,7 +35,7 @@ std::vector<std::string> names_read(Directory& directory, std::size_t count = ~s
     if (step != SearchStep::kFound) {
       break;
     }
-    names.push_back(entry.name);
+    names.emplace_back(entry.name);
   }
   return names;
 }
@@ -181,7 +181,7 @@ TEST(HeldSearchLinks, ALinkToADirectoryIsNotEnteredButFollowedAsTheDirectoryToSe
   while (opening.directory->next(platform::kAttrDirectory, entry) == SearchStep::kFound) {
     DirectoryOpening sub = opening.directory->open_subdirectory(entry.name);
     if (sub.directory != nullptr) {
-      entered.push_back(entry.name);
+      entered.emplace_back(entry.name);
     } else {
       EXPECT_EQ(sub.failure, OpenFailure::kUnavailable) << entry.name;
     }

@@ -44,7 +44,7 @@ protected:
     std::map<std::string, FindEntry> found;
     FindEntry entry;
     while (directory && directory->next(mask, entry) == SearchStep::kFound) {
-      found[entry.name] = entry;
+      found[std::string(entry.name)] = entry;
     }
     return found;
   }
@@ -146,8 +146,8 @@ TEST_F(HostFileSystem, SearchReadsLargeDirectoriesOnWhereAnotherSearchTookTheBuf
       ++directories;
       EXPECT_EQ(entry.id, FileId{}) << "a directory comes by name alone";
     } else {
-      EXPECT_TRUE(names.insert(entry.name).second) << entry.name << " came twice";
-      int number = std::stoi(entry.name.substr(5));
+      EXPECT_TRUE(names.insert(std::string(entry.name)).second) << entry.name << " came twice";
+      int number = std::stoi(std::string(entry.name.substr(5)));
       EXPECT_EQ(entry.size, static_cast<std::uint64_t>(number % 7)) << entry.name;
     }
     if (names.size() % 700 == 1) {

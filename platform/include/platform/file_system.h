@@ -42,7 +42,10 @@ constexpr bool attributes_match(std::uint8_t attributes, std::uint8_t mask) {
 
 // One match of a directory search.
 struct FindEntry {
-  std::string name; // the full name, as the file system holds it
+  // The full name, as the file system holds it. It is the directory's own
+  // copy, as a system's search hands out its names, and holds until that
+  // directory's next call of next or restart.
+  std::string_view name;
   std::uint8_t attributes = 0;
   std::uint16_t time = 0;
   DosDate date;
@@ -97,7 +100,7 @@ public:
   // A directory below this one, opened by its name and never through a link;
   // when it cannot be opened, why not, so that a walk can tell a directory it
   // may pass over from running out of room to walk on.
-  virtual DirectoryOpening open_subdirectory(const std::string& name) = 0;
+  virtual DirectoryOpening open_subdirectory(std::string_view name) = 0;
 };
 
 // A file opened for reading; its bytes, and what its directory entry says.

@@ -248,7 +248,7 @@ public:
   // DOS keeps no number for a directory; its place is all there is.
   FileId id() const override { return FileId{}; }
 
-  DirectoryOpening open_subdirectory(const std::string& name) override { return open(path(), name); }
+  DirectoryOpening open_subdirectory(std::string_view name) override { return open(path(), name); }
 
 private:
   // Begins the search; the first entry waits in the record. Hidden, system

@@ -25,7 +25,8 @@ inline constexpr std::size_t kRecordName = 30;
 inline constexpr std::size_t kRecordNameBytes = 13; // NAME.EXT and its terminator
 
 // The entry found, as the record holds it: the name as the system gives it
-// (upper case, NAME.EXT, no dot without an extension), the attribute byte,
+// (upper case, NAME.EXT, no dot without an extension) and where it gives it,
+// in the record, so it holds while the record does; the attribute byte,
 // the time and date words and the 32-bit size. The id is left to the caller,
 // which knows the directory searched.
 void read_found_entry(const FindRecord& record, FindEntry& entry);

@@ -392,9 +392,9 @@ public:
     return ::fstat(fd_, &status) == 0 ? id_of(status) : FileId{};
   }
 
-  DirectoryOpening open_subdirectory(const std::string& name) override {
+  DirectoryOpening open_subdirectory(std::string_view name) override {
     // A link is never followed into, so no link can make a walk loop.
-    return adopt(::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return adopt(::openat(fd_, std::string(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
 
 private:
@@ -458,7 +458,7 @@ private:
     if (!attributes_match(attributes, mask)) {
       return Match::kNo;
     }
-    entry.name.assign(name);
+    entry.name = name; // in the block buffer, which the next call reads into
     entry.attributes = attributes;
     if ((attributes & kAttrDirectory) != 0 || mask != kAttrAll) {
       entry.size = 0;

@@ -304,7 +304,7 @@ public:
     return FileId{serial_, static_cast<std::uint64_t>(internal.IndexNumber.QuadPart)};
   }
 
-  DirectoryOpening open_subdirectory(const std::string& name) override {
+  DirectoryOpening open_subdirectory(std::string_view name) override {
     std::wstring wide = widen(name);
     // Links and junctions are never entered, so none can make a walk loop or
     // lead out of the tree. The entry that the search just gave tells where
@@ -382,12 +382,13 @@ private:
     return ERROR_SUCCESS;
   }
 
-  bool classify(const FILE_ID_BOTH_DIR_INFO& found, std::wstring_view name, std::uint8_t mask, FindEntry& entry) const {
+  bool classify(const FILE_ID_BOTH_DIR_INFO& found, std::wstring_view name, std::uint8_t mask, FindEntry& entry) {
     auto attributes = static_cast<std::uint8_t>(found.FileAttributes & kKeptAttributes);
     if (!attributes_match(attributes, mask)) {
       return false;
     }
-    entry.name = narrow(name);
+    given_name_ = narrow(name);
+    entry.name = given_name_;
     entry.attributes = attributes;
     if ((attributes & kAttrDirectory) != 0 || mask != kAttrAll) {
       entry.size = 0;
@@ -412,6 +413,7 @@ private:
   std::unique_ptr<std::uint64_t[]> buffer_;      // in 64-bit words, so that every entry's fields are aligned
   std::size_t offset_ = kDrained;                // of the next entry in the buffer
   const FILE_ID_BOTH_DIR_INFO* given_ = nullptr; // the entry next() gave last, while the buffer holds it
+  std::string given_name_;                      // its name, as next() handed it out
   State state_ = State::kReading;
   bool restart_ = false; // the next read starts from the first entry
 };
