@@ -236,8 +236,14 @@ public:
       if (dos::is_dot_entry(record_) || !attributes_match(attributes, mask)) {
         continue;
       }
-      dos::read_found_entry(record_, entry);
-      entry.id = may_hold_output() ? output_at(path(), entry.name) : FileId{};
+      entry.name = dos::found_name(record_);
+      entry.attributes = attributes;
+      // A directory, and every entry of a narrower search, comes by name
+      // and attributes alone.
+      if (mask == kAttrAll && (attributes & kAttrDirectory) == 0) {
+        dos::read_found_details(record_, entry);
+        entry.id = may_hold_output() ? output_at(path(), entry.name) : FileId{};
+      }
       return SearchStep::kFound;
     }
   }
