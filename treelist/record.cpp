@@ -106,8 +106,17 @@ void format_record(platform::TextRoom& room, const ListingRecord& record) {
   if (name != end) {
     quoted_byte(room, platform::to_upper(*name++));
   }
-  for (; name != end && *name != '.'; ++name) {
-    quoted_byte(room, platform::to_lower(*name));
+  // Most bytes of a name a DOS search gives are capital letters, the
+  // quickest way through; a byte below 'A' may be the dot or one to quote.
+  for (; name != end; ++name) {
+    char c = *name;
+    if (c >= 'A' && c <= 'Z') {
+      room.put(static_cast<char>(c + ('a' - 'A')));
+    } else if (c == '.') {
+      break;
+    } else {
+      quoted_byte(room, platform::to_lower(c));
+    }
   }
   room.put('"');
   room.put(',');
@@ -116,7 +125,12 @@ void format_record(platform::TextRoom& room, const ListingRecord& record) {
     ++name; // the dot between the fields
   }
   for (; name != end; ++name) {
-    quoted_byte(room, platform::to_lower(*name));
+    char c = *name;
+    if (c >= 'A' && c <= 'Z') {
+      room.put(static_cast<char>(c + ('a' - 'A')));
+    } else {
+      quoted_byte(room, platform::to_lower(c));
+    }
   }
   room.put('"');
   room.put(',');

@@ -16,7 +16,9 @@ namespace platform {
 struct FileId {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  friend bool operator==(const FileId&, const FileId&) = default;
+  // The numbers within a device first: they tell most files apart at once,
+  // and on a system that has none, every file but an output.
+  friend bool operator==(const FileId& a, const FileId& b) { return a.inode == b.inode && a.device == b.device; }
 };
 
 // Attribute bits of a directory entry.
