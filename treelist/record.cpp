@@ -60,12 +60,19 @@ void two_digits(platform::TextRoom& room, unsigned value) { room.copy(&kDigitPai
 // The size in decimal. One that fits 32 bits is worked out in 32 bits,
 // which a 16-bit system's processor divides in one instruction where a
 // 64-bit division is a long routine per digit; two digits a division.
-void decimal(platform::TextRoom& room, std::uint64_t value) {
+// A size past 32 bits, apart from the rest so that the rest keeps no 64-bit
+// value on its stack, which a 16-bit build would realign for every record.
+[[gnu::noinline]] void long_decimal(platform::TextRoom& room, std::uint64_t value) {
   char digits[20];
+  room.copy(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+}
+
+void decimal(platform::TextRoom& room, std::uint64_t value) {
   if (value > 0xFFFFFFFFU) {
-    room.copy(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+    long_decimal(room, value);
     return;
   }
+  char digits[10];
   auto rest = static_cast<std::uint32_t>(value);
   char* start = digits + sizeof digits;
   while (rest >= 100) {
@@ -104,7 +111,12 @@ void format_record(platform::TextRoom& room, const ListingRecord& record) {
   const char* name = record.file_name.data();
   const char* end = name + record.file_name.size();
   if (name != end) {
-    quoted_byte(room, platform::to_upper(*name++));
+    char first = *name++;
+    if (first >= 'A' && first <= 'Z') {
+      room.put(first);
+    } else {
+      quoted_byte(room, platform::to_upper(first));
+    }
   }
   // Most bytes of a name a DOS search gives are capital letters, the
   // quickest way through; a byte below 'A' may be the dot or one to quote.

@@ -79,6 +79,10 @@ private:
     Directory& directory = *level.directory;
     bool subdirectories = false;
     bool field_ready = false;
+    // The longest name the system takes in this directory, worked out once
+    // for all its files.
+    std::size_t root_and_directory = listing_.root.size() + relative_.size();
+    std::size_t name_room = path_limit_ > root_and_directory ? path_limit_ - root_and_directory : 0;
     SearchStep found = SearchStep::kEnd;
     while ((found = directory.next(platform::kAttrAll, entry_)) == SearchStep::kFound) {
       if ((entry_.attributes & platform::kAttrDirectory) != 0) {
@@ -90,7 +94,7 @@ private:
       if ((entry_.attributes & platform::kAttrVolume) != 0 || entry_.id == listing_.output) {
         continue;
       }
-      if (path_length(entry_.name) > path_limit_) {
+      if (entry_.name.size() > name_room) {
         return WalkOutcome::kPathTooLong;
       }
       // Every record of the directory has the same directory field, quoted

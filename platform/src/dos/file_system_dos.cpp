@@ -52,7 +52,7 @@ struct OpenOutput {
 };
 constexpr std::size_t kOutputSlots = 2;
 std::array<OpenOutput, kOutputSlots> open_outputs;
-std::uint64_t outputs_opened = 0;
+std::uint32_t outputs_opened = 0;
 
 // The id of the open output that lies in `directory` (its absolute form,
 // ending in a backslash) under `name`, or none.
@@ -309,7 +309,7 @@ private:
   // opened, the record by each find-first.
   char path_[kPathRoom]; // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::size_t length_ = 0;
-  std::uint64_t outputs_checked_ = 0; // outputs_opened when holds_output_ was worked out
+  std::uint32_t outputs_checked_ = 0; // outputs_opened when holds_output_ was worked out
   bool holds_output_ = false;
   dos::FindRecord record_; // NOLINT(cppcoreguidelines-pro-type-member-init)
   bool pending_ = false;   // the record holds an entry not handed out yet
