@@ -1,5 +1,6 @@
 #include "walk.h"
 
+#include "path_text.h"
 #include "record.h"
 
 #include <string>
@@ -54,7 +55,7 @@ public:
   }
 
   // The directory, as its records show it, in which the walk failed.
-  const std::string& failed_directory() const { return relative_; }
+  std::string failed_directory() const { return std::string(relative_.view()); }
 
 private:
   struct Level {
@@ -101,7 +102,7 @@ private:
       // once for all of them; one with no files needs none.
       if (!field_ready) {
         directory_field_.clear();
-        append_quoted(directory_field_, relative_);
+        append_quoted(directory_field_, relative_.view());
         field_ready = true;
       }
       write_record(out_, ListingRecord{directory_field_, entry_.name, entry_.date, entry_.size});
@@ -163,13 +164,11 @@ private:
     DirectoryOpening opening = open_below(*levels_[top].directory, top, entry_.name);
     if (opening.directory == nullptr) {
       if (opening.failure == OpenFailure::kBroken) {
-        relative_ += entry_.name;
-        relative_ += separator_;
+        relative_.append(entry_.name, separator_);
       }
       return failure_outcome(opening.failure);
     }
-    relative_ += entry_.name;
-    relative_ += separator_;
+    relative_.append(entry_.name, separator_);
     levels_.emplace_back(std::move(opening.directory), relative_.size());
     return list_files();
   }
@@ -180,9 +179,9 @@ private:
       std::size_t begin = levels_.back().relative_length;
       if (levels_.back().directory == nullptr) {
         // The subdirectory just left, which the closed level goes on after.
-        left_.assign(relative_, begin, relative_.size() - begin - 1);
+        left_.assign(relative_.view().substr(begin, relative_.size() - begin - 1));
       }
-      relative_.resize(begin);
+      relative_.cut(begin);
     }
   }
 
@@ -238,7 +237,7 @@ private:
     std::unique_ptr<Directory> reached;
     for (std::size_t i = open + 1; i <= top; ++i) {
       std::size_t begin = levels_[i - 1].relative_length;
-      std::string name = relative_.substr(begin, levels_[i].relative_length - begin - 1);
+      std::string name(relative_.view().substr(begin, levels_[i].relative_length - begin - 1));
       Directory& parent = reached == nullptr ? *levels_[open].directory : *reached;
       DirectoryOpening opening = open_below(parent, open, name);
       if (opening.directory == nullptr) {
@@ -270,7 +269,7 @@ private:
   std::size_t path_limit_;
   char separator_;
   std::vector<Level> levels_;
-  std::string relative_;      // below the search root, ending in a separator; grows and shrinks with the descent
+  PathText relative_;         // below the search root, ending in a separator; grows and shrinks with the descent
   std::string directory_field_; // relative_ as the records of the top level's files quote it
   std::string left_;          // the subdirectory last walked, which the level now on top goes on after
   platform::FindEntry entry_; // one entry serves every level: a level is done with it before it descends
