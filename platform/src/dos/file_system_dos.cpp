@@ -263,16 +263,11 @@ private:
   // Gives 0, or the error of a directory that cannot be searched.
   std::uint16_t start() {
     ended_ = failed_ = pending_ = false;
-    // A walk starts two searches a directory: the pattern is put together
-    // on the stack, where a string grown past its own room costs more than
-    // the search.
-    constexpr std::string_view kAll = "*.*";
-    std::array<char, kPathRoom + 4> pattern; // NOLINT(cppcoreguidelines-pro-type-member-init): filled before use
-    std::memcpy(pattern.data(), path_, length_);
-    std::memcpy(pattern.data() + length_, kAll.data(), kAll.size());
-    pattern[length_ + kAll.size()] = '\0';
+    // The pattern is the path with "*.*" after it, written where the path
+    // ends: the path is a view of its own length, so it stays as it was.
+    std::memcpy(path_ + length_, "*.*", 4);
     std::uint16_t error = 0;
-    if (dos::find_first(pattern.data(), kAttrHidden | kAttrSystem | kAttrDirectory, record_, error)) {
+    if (dos::find_first(path_, kAttrHidden | kAttrSystem | kAttrDirectory, record_, error)) {
       pending_ = true;
       return 0;
     }
@@ -307,7 +302,7 @@ private:
 
   // Both are filled before they are read: the path when the directory is
   // opened, the record by each find-first.
-  char path_[kPathRoom]; // NOLINT(cppcoreguidelines-pro-type-member-init)
+  char path_[kPathRoom + 4]; // NOLINT(cppcoreguidelines-pro-type-member-init): and room for "*.*"
   std::size_t length_ = 0;
   std::uint32_t outputs_checked_ = 0; // outputs_opened when holds_output_ was worked out
   bool holds_output_ = false;
