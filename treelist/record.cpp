@@ -4,6 +4,8 @@
 
 #include <array>
 #include <charconv>
+#include <memory>
+#include <span>
 #include <string>
 
 namespace treelist {
@@ -190,11 +192,13 @@ void write_record(platform::TextWriter& out, const ListingRecord& record) {
   std::size_t longest = longest_record(record);
   // A record longer than the writer's whole buffer is put together in a
   // copy of its own, which the writer then sends.
-  std::string spare;
+  std::unique_ptr<char[]> spare;
+  std::size_t spare_size = 0;
   if (longest > out.capacity()) {
-    spare.resize(longest);
+    spare = std::make_unique<char[]>(longest);
+    spare_size = longest;
   }
-  platform::TextRoom room = out.reserve(longest, spare);
+  platform::TextRoom room = out.reserve(longest, std::span<char>(spare.get(), spare_size));
   format_record(room, record);
   out.commit(room);
 }

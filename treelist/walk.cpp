@@ -80,6 +80,7 @@ private:
     Directory& directory = *level.directory;
     bool subdirectories = false;
     bool field_ready = false;
+    ListingRecord record;
     // The longest name the system takes in this directory, worked out once
     // for all its files.
     std::size_t root_and_directory = listing_.root.size() + relative_.size();
@@ -103,9 +104,13 @@ private:
       if (!field_ready) {
         directory_field_.clear();
         append_quoted(directory_field_, relative_.view());
+        record.quoted_directory = directory_field_;
         field_ready = true;
       }
-      write_record(out_, ListingRecord{directory_field_, entry_.name, entry_.date, entry_.size});
+      record.file_name = entry_.name;
+      record.date = entry_.date;
+      record.size = entry_.size;
+      write_record(out_, record);
       if (!out_.ok()) {
         return WalkOutcome::kWriteFailed;
       }
