@@ -218,18 +218,20 @@ public:
   }
 
   SearchStep next(std::uint8_t mask, FindEntry& entry) override {
+    if (state_ >= State::kEnded) {
+      return ended();
+    }
+    bool found = state_ == State::kPending;
+    state_ = State::kReading;
     while (true) {
-      if (!pending_) {
-        if (ended_) {
-          return failed_ ? SearchStep::kError : SearchStep::kEnd;
-        }
+      if (!found) {
         std::uint16_t error = 0;
         if (!dos::find_next(record_, error)) {
           finish(error);
-          continue;
+          return ended();
         }
       }
-      pending_ = false;
+      found = false;
       // A volume label the system gives is handed on as it comes; the walk
       // knows it by its bit.
       std::uint8_t attributes = record_[dos::kRecordAttribute];
@@ -262,23 +264,22 @@ private:
   // here, since a search that asks for the label may give nothing else.
   // Gives 0, or the error of a directory that cannot be searched.
   std::uint16_t start() {
-    ended_ = failed_ = pending_ = false;
     // The pattern is the path with "*.*" after it, written where the path
     // ends: the path is a view of its own length, so it stays as it was.
     std::memcpy(path_ + length_, "*.*", 4);
     std::uint16_t error = 0;
     if (dos::find_first(path_, kAttrHidden | kAttrSystem | kAttrDirectory, record_, error)) {
-      pending_ = true;
+      state_ = State::kPending;
       return 0;
     }
     finish(error);
-    return failed_ ? error : 0;
+    return state_ == State::kFailed ? error : 0;
   }
 
   void finish(std::uint16_t error) {
-    ended_ = true;
-    failed_ = error != dos::kNoMoreFiles && error != dos::kFileNotFound;
+    state_ = error != dos::kNoMoreFiles && error != dos::kFileNotFound ? State::kFailed : State::kEnded;
   }
+  SearchStep ended() const { return state_ == State::kFailed ? SearchStep::kError : SearchStep::kEnd; }
 
   // Whether an open output lies in this directory, worked out again only
   // when an output has been opened since: the entries of any other
@@ -307,9 +308,9 @@ private:
   std::uint32_t outputs_checked_ = 0; // outputs_opened when holds_output_ was worked out
   bool holds_output_ = false;
   dos::FindRecord record_; // NOLINT(cppcoreguidelines-pro-type-member-init)
-  bool pending_ = false;   // the record holds an entry not handed out yet
-  bool ended_ = false;
-  bool failed_ = false;
+  // kPending: the record holds an entry not handed out yet, the first.
+  enum class State : std::uint8_t { kReading, kPending, kEnded, kFailed };
+  State state_ = State::kReading;
 };
 
 class DosFileSystem final : public FileSystem {
