@@ -78,7 +78,6 @@ private:
   WalkOutcome list_files() {
     Level& level = levels_.back();
     Directory& directory = *level.directory;
-    bool subdirectories = false;
     bool field_ready = false;
     ListingRecord record;
     // The longest name the system takes in this directory, worked out once
@@ -86,11 +85,7 @@ private:
     std::size_t root_and_directory = listing_.root.size() + relative_.size();
     std::size_t name_room = path_limit_ > root_and_directory ? path_limit_ - root_and_directory : 0;
     SearchStep found = SearchStep::kEnd;
-    while ((found = directory.next(platform::kAttrAll, entry_)) == SearchStep::kFound) {
-      if ((entry_.attributes & platform::kAttrDirectory) != 0) {
-        subdirectories = subdirectories || platform::attributes_match(entry_.attributes, platform::kAttrDirectory);
-        continue;
-      }
+    while ((found = directory.next(platform::kAttrFiles, entry_)) == SearchStep::kFound) {
       // A drive's volume label is no file of the listing, whichever system's
       // search gives it.
       if ((entry_.attributes & platform::kAttrVolume) != 0 || entry_.id == listing_.output) {
@@ -118,7 +113,7 @@ private:
     if (found == SearchStep::kError) {
       return WalkOutcome::kReadFailed;
     }
-    level.second_pass = subdirectories && listing_.mode == Mode::kWholeTree;
+    level.second_pass = directory.passed_over_subdirectory() && listing_.mode == Mode::kWholeTree;
     if (level.second_pass) {
       directory.restart();
     }

@@ -420,8 +420,11 @@ public:
       std::uint8_t attributes = tree_->attributes_of(node);
       // A drive's volume label comes, as on the old system, only to a search
       // that asks for every attribute bit.
-      if (!platform::attributes_match(attributes, mask) ||
-          ((attributes & platform::kAttrVolume) != 0 && mask != platform::kAttrAll)) {
+      if (!platform::attributes_match(attributes, mask)) {
+        passed_over_subdirectory_ = passed_over_subdirectory_ || platform::matches_directory_search(attributes);
+        continue;
+      }
+      if ((attributes & platform::kAttrVolume) != 0 && !platform::gives_details(mask)) {
         continue;
       }
       // A copy of the directory's own, as a host's search keeps: a change
@@ -431,7 +434,7 @@ public:
       entry.attributes = attributes;
       // The host fills a file's details, never a directory's.
       const Node* details = tree_->shown(node);
-      if (details == nullptr || (attributes & platform::kAttrDirectory) != 0 || mask != platform::kAttrAll) {
+      if (details == nullptr || (attributes & platform::kAttrDirectory) != 0 || !platform::gives_details(mask)) {
         entry.size = 0;
         entry.date = DosDate{};
         entry.time = 0;
@@ -447,7 +450,11 @@ public:
     return platform::SearchStep::kEnd;
   }
 
-  void restart() override { given_ = 0; }
+  void restart() override {
+    given_ = 0;
+    passed_over_subdirectory_ = false;
+  }
+  bool passed_over_subdirectory() const override { return passed_over_subdirectory_; }
   platform::FileId id() const override { return directory_->id; }
 
   platform::DirectoryOpening open_subdirectory(std::string_view name) override {
@@ -470,6 +477,7 @@ private:
   std::shared_ptr<Node> directory_;
   std::uint64_t given_ = 0; // the place of the last entry given
   std::string given_name_;
+  bool passed_over_subdirectory_ = false;
 };
 
 } // namespace

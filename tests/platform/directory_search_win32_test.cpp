@@ -53,6 +53,31 @@ protected:
   platform_testing::TemporaryFolder folder_{"HeldSearch"};
 };
 
+// A pass over the files leaves the directories out and tells afterwards
+// whether one of them was there to enter.
+TEST_F(HeldSearch, AFilesSearchTellsWhetherItPassedOverASubdirectory) {
+  for (bool with_subdirectory : {false, true}) {
+    const fs::path place = folder_ / (with_subdirectory ? "with" : "without");
+    fs::create_directory(place);
+    write_file(place / "plain.txt", "hello");
+    if (with_subdirectory) {
+      fs::create_directory(place / "sub");
+    }
+    std::unique_ptr<Directory> directory = open(place);
+    ASSERT_NE(directory, nullptr);
+    std::vector<std::string> names;
+    FindEntry entry;
+    while (directory->next(platform::kAttrFiles, entry) == SearchStep::kFound) {
+      names.emplace_back(entry.name);
+      EXPECT_EQ(entry.size, 5u);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"plain.txt"});
+    EXPECT_EQ(directory->passed_over_subdirectory(), with_subdirectory);
+    directory->restart();
+    EXPECT_FALSE(directory->passed_over_subdirectory());
+  }
+}
+
 // Enough long names that the search reads them in several pieces, so that
 // a rename falls between two of its reads.
 TEST_F(HeldSearch, ARenamedDirectoryIsStartedOverAndReadOnAsItself) {

@@ -42,6 +42,7 @@ public:
     return inner_->next(mask, entry);
   }
   void restart() override { inner_->restart(); }
+  bool passed_over_subdirectory() const override { return inner_->passed_over_subdirectory(); }
   platform::FileId id() const override { return inner_->id(); }
   platform::DirectoryOpening open_subdirectory(std::string_view name) override {
     platform::DirectoryOpening opening = inner_->open_subdirectory(name);

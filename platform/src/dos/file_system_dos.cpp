@@ -235,14 +235,18 @@ public:
       // A volume label the system gives is handed on as it comes; the walk
       // knows it by its bit.
       std::uint8_t attributes = record_[dos::kRecordAttribute];
-      if (dos::is_dot_entry(record_) || !attributes_match(attributes, mask)) {
+      if (dos::is_dot_entry(record_)) {
+        continue;
+      }
+      if (!attributes_match(attributes, mask)) {
+        passed_over_subdirectory_ = passed_over_subdirectory_ || matches_directory_search(attributes);
         continue;
       }
       entry.name = dos::found_name(record_);
       entry.attributes = attributes;
       // A directory, and every entry of a narrower search, comes by name
       // and attributes alone.
-      if (mask == kAttrAll && (attributes & kAttrDirectory) == 0) {
+      if (gives_details(mask) && (attributes & kAttrDirectory) == 0) {
         dos::read_found_details(record_, entry);
         entry.id = may_hold_output() ? output_at(path(), entry.name) : FileId{};
       }
@@ -253,6 +257,7 @@ public:
   // A new find-first on the same directory: nothing on DOS can put another
   // one in its place while the program runs.
   void restart() override { start(); }
+  bool passed_over_subdirectory() const override { return passed_over_subdirectory_; }
   // DOS keeps no number for a directory; its place is all there is.
   FileId id() const override { return FileId{}; }
 
@@ -264,6 +269,7 @@ private:
   // here, since a search that asks for the label may give nothing else.
   // Gives 0, or the error of a directory that cannot be searched.
   std::uint16_t start() {
+    passed_over_subdirectory_ = false;
     // The pattern is the path with "*.*" after it, written where the path
     // ends: the path is a view of its own length, so it stays as it was.
     std::memcpy(path_ + length_, "*.*", 4);
@@ -311,6 +317,7 @@ private:
   // kPending: the record holds an entry not handed out yet, the first.
   enum class State : std::uint8_t { kReading, kPending, kEnded, kFailed };
   State state_ = State::kReading;
+  bool passed_over_subdirectory_ = false;
 };
 
 class DosFileSystem final : public FileSystem {

@@ -283,11 +283,14 @@ public:
   }
 
   void restart() override {
+    passed_over_subdirectory_ = false;
     restart_ = true;
     state_ = State::kReading;
     offset_ = kDrained;
     given_ = nullptr;
   }
+
+  bool passed_over_subdirectory() const override { return passed_over_subdirectory_; }
 
   // The file index is asked of the handle alone, not through
   // GetFileInformationByHandle, which asks for the directory's name as well
@@ -385,12 +388,13 @@ private:
   bool classify(const FILE_ID_BOTH_DIR_INFO& found, std::wstring_view name, std::uint8_t mask, FindEntry& entry) {
     auto attributes = static_cast<std::uint8_t>(found.FileAttributes & kKeptAttributes);
     if (!attributes_match(attributes, mask)) {
+      passed_over_subdirectory_ = passed_over_subdirectory_ || matches_directory_search(attributes);
       return false;
     }
     given_name_ = narrow(name);
     entry.name = given_name_;
     entry.attributes = attributes;
-    if ((attributes & kAttrDirectory) != 0 || mask != kAttrAll) {
+    if ((attributes & kAttrDirectory) != 0 || !gives_details(mask)) {
       entry.size = 0;
       entry.date = DosDate{};
       entry.time = 0;
@@ -414,6 +418,7 @@ private:
   std::size_t offset_ = kDrained;                // of the next entry in the buffer
   const FILE_ID_BOTH_DIR_INFO* given_ = nullptr; // the entry next() gave last, while the buffer holds it
   std::string given_name_;                      // its name, as next() handed it out
+  bool passed_over_subdirectory_ = false;
   State state_ = State::kReading;
   bool restart_ = false; // the next read starts from the first entry
 };

@@ -187,6 +187,7 @@ private:
       return state_->fails("next") ? platform::SearchStep::kError : inner_->next(mask, entry);
     }
     void restart() override { inner_->restart(); }
+    bool passed_over_subdirectory() const override { return inner_->passed_over_subdirectory(); }
     platform::FileId id() const override { return inner_->id(); }
     platform::DirectoryOpening open_subdirectory(std::string_view name) override {
       if (state_->fails("open_subdirectory " + std::string(name))) {
