@@ -78,12 +78,8 @@ private:
   WalkOutcome list_files() {
     Level& level = levels_.back();
     Directory& directory = *level.directory;
-    bool field_ready = false;
-    ListingRecord record;
-    // The longest name the system takes in this directory, worked out once
-    // for all its files.
-    std::size_t root_and_directory = listing_.root.size() + relative_.size();
-    std::size_t name_room = path_limit_ > root_and_directory ? path_limit_ - root_and_directory : 0;
+    bool first_file = true;
+    std::size_t name_room = 0;
     SearchStep found = SearchStep::kEnd;
     while ((found = directory.next(platform::kAttrFiles, entry_)) == SearchStep::kFound) {
       // A drive's volume label is no file of the listing, whichever system's
@@ -91,21 +87,24 @@ private:
       if ((entry_.attributes & platform::kAttrVolume) != 0 || entry_.id == listing_.output) {
         continue;
       }
+      // Every record of the directory has the same directory field, quoted
+      // once for all of them, and the same room for the name in a path the
+      // system takes; a directory with no files needs neither.
+      if (first_file) {
+        std::size_t root_and_directory = listing_.root.size() + relative_.size();
+        name_room = path_limit_ > root_and_directory ? path_limit_ - root_and_directory : 0;
+        directory_field_.clear();
+        append_quoted(directory_field_, relative_.view());
+        record_.quoted_directory = directory_field_;
+        first_file = false;
+      }
       if (entry_.name.size() > name_room) {
         return WalkOutcome::kPathTooLong;
       }
-      // Every record of the directory has the same directory field, quoted
-      // once for all of them; one with no files needs none.
-      if (!field_ready) {
-        directory_field_.clear();
-        append_quoted(directory_field_, relative_.view());
-        record.quoted_directory = directory_field_;
-        field_ready = true;
-      }
-      record.file_name = entry_.name;
-      record.date = entry_.date;
-      record.size = entry_.size;
-      write_record(out_, record);
+      record_.file_name = entry_.name;
+      record_.date = entry_.date;
+      record_.size = entry_.size;
+      write_record(out_, record_);
       if (!out_.ok()) {
         return WalkOutcome::kWriteFailed;
       }
@@ -271,6 +270,7 @@ private:
   std::vector<Level> levels_;
   PathText relative_;         // below the search root, ending in a separator; grows and shrinks with the descent
   std::string directory_field_; // relative_ as the records of the top level's files quote it
+  ListingRecord record_;        // of the file being listed, in directory_field_
   std::string left_;          // the subdirectory last walked, which the level now on top goes on after
   platform::FindEntry entry_; // one entry serves every level: a level is done with it before it descends
 };

@@ -203,6 +203,10 @@ public:
   // arena's search and merge for each. The class is final, so every block
   // asked for or given back here is of its size; the delete is the plain
   // one, the only one a class's delete expression calls when it has both.
+  // Made by hand, so that making one is no zeroing of the path and the
+  // record, which the open and every find-first fill.
+  DosDirectory() noexcept;
+
   static void* operator new(std::size_t size) {
     if (spare_directories.count > 0) {
       return spare_directories.blocks[--spare_directories.count];
@@ -319,6 +323,10 @@ private:
   State state_ = State::kReading;
   bool passed_over_subdirectory_ = false;
 };
+
+// Defined apart from its declaration, so that it is the class's own and a
+// value-initialised one is not zeroed first.
+DosDirectory::DosDirectory() noexcept = default;
 
 class DosFileSystem final : public FileSystem {
 public:
