@@ -159,8 +159,8 @@ private:
     if (path_length(entry_.name) > path_limit_) {
       return WalkOutcome::kPathTooLong;
     }
-    std::size_t top = levels_.size() - 1;
-    DirectoryOpening opening = open_below(*levels_[top].directory, top, entry_.name);
+    Level& top = levels_.back();
+    DirectoryOpening opening = open_below(*top.directory, top, entry_.name);
     if (opening.directory == nullptr) {
       if (opening.failure == OpenFailure::kBroken) {
         relative_.append(entry_.name, separator_);
@@ -202,8 +202,10 @@ private:
   // Opens `name` below `parent`, the directory of level `keep` or one
   // reached from it; when descriptors run short, closes the directories of
   // other levels, outermost first, and tries again. The search root stays
-  // open: every other level can be found again from it.
-  DirectoryOpening open_below(Directory& parent, std::size_t keep, std::string_view name) {
+  // open: every other level can be found again from it. The level is known
+  // by its place, which no opening moves, rather than by its number, which
+  // would cost a division for every directory entered.
+  DirectoryOpening open_below(Directory& parent, const Level& keep, std::string_view name) {
     while (true) {
       DirectoryOpening opening = parent.open_subdirectory(name);
       if (opening.failure != OpenFailure::kExhausted || !close_an_outer_level(keep)) {
@@ -212,9 +214,9 @@ private:
     }
   }
 
-  bool close_an_outer_level(std::size_t keep) {
+  bool close_an_outer_level(const Level& keep) {
     for (std::size_t i = 1; i < levels_.size(); ++i) {
-      if (i != keep && levels_[i].directory != nullptr) {
+      if (&levels_[i] != &keep && levels_[i].directory != nullptr) {
         levels_[i].id = levels_[i].directory->id();
         levels_[i].directory.reset();
         return true;
@@ -238,7 +240,7 @@ private:
       std::size_t begin = levels_[i - 1].relative_length;
       std::string name(relative_.view().substr(begin, levels_[i].relative_length - begin - 1));
       Directory& parent = reached == nullptr ? *levels_[open].directory : *reached;
-      DirectoryOpening opening = open_below(parent, open, name);
+      DirectoryOpening opening = open_below(parent, levels_[open], name);
       if (opening.directory == nullptr) {
         WalkOutcome outcome = failure_outcome(opening.failure);
         gone = outcome == WalkOutcome::kComplete;
