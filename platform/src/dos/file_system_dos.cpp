@@ -160,9 +160,6 @@ private:
 
 class DosFileSystem;
 
-// A directory searched with find-first and find-next on a find record of its
-// own, so each level of a walk keeps its search while a deeper one runs and
-// a directory of any width costs these 43 bytes and its path.
 // Freed blocks of directories, kept for the next ones a walk opens.
 struct SpareBlocks {
   static constexpr std::size_t kCount = 4;
@@ -171,6 +168,9 @@ struct SpareBlocks {
 };
 SpareBlocks spare_directories;
 
+// A directory searched with find-first and find-next on a find record of its
+// own, so each level of a walk keeps its search while a deeper one runs and
+// a directory of any width costs these 43 bytes and its path.
 class DosDirectory final : public Directory {
 public:
   // The directory at `directory` followed by `name` and a backslash (`name`
@@ -306,14 +306,15 @@ private:
     return holds_output_;
   }
 
-  // A directory's path and its backslash, with room for "*.*" after it.
+  // Room for a directory's path and its backslash; the pattern's "*.*" and
+  // its terminator have four bytes of their own after it.
   static constexpr std::size_t kPathRoom = 96;
 
   std::string_view path() const { return {path_, length_}; }
 
   // Both are filled before they are read: the path when the directory is
   // opened, the record by each find-first.
-  char path_[kPathRoom + 4]; // NOLINT(cppcoreguidelines-pro-type-member-init): and room for "*.*"
+  char path_[kPathRoom + 4]; // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::size_t length_ = 0;
   std::uint32_t outputs_checked_ = 0; // outputs_opened when holds_output_ was worked out
   bool holds_output_ = false;
