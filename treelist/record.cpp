@@ -47,6 +47,19 @@ inline void quoted_byte(platform::TextRoom& room, char c) {
   room.put(c);
 }
 
+// Each byte of a name as its record shows it after the first, in lower
+// case, in one look-up a byte; kTakeApart for the bytes that need more: the
+// dot between name and extension and the bytes a quoted field changes.
+constexpr char kTakeApart = '\0';
+constexpr std::array<char, 256> kNameByte = [] {
+  std::array<char, 256> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto c = static_cast<char>(i);
+    bytes[i] = c == '.' || c == '"' || c == '\x1A' || c == '\n' ? kTakeApart : platform::to_lower(c);
+  }
+  return bytes;
+}();
+
 // "00" to "99", two digits a value below 100.
 constexpr std::array<char, 200> kDigitPairs = [] {
   std::array<char, 200> pairs{};
@@ -120,16 +133,14 @@ void format_record(platform::TextRoom& room, const ListingRecord& record) {
       quoted_byte(room, platform::to_upper(first));
     }
   }
-  // Most bytes of a name a DOS search gives are capital letters, the
-  // quickest way through; a byte below 'A' may be the dot or one to quote.
   for (; name != end; ++name) {
-    char c = *name;
-    if (c >= 'A' && c <= 'Z') {
-      room.put(static_cast<char>(c + ('a' - 'A')));
-    } else if (c == '.') {
+    char lowered = kNameByte[static_cast<unsigned char>(*name)];
+    if (lowered != kTakeApart) {
+      room.put(lowered);
+    } else if (*name == '.') {
       break;
     } else {
-      quoted_byte(room, platform::to_lower(c));
+      quoted_byte(room, *name);
     }
   }
   room.put('"');
@@ -139,11 +150,11 @@ void format_record(platform::TextRoom& room, const ListingRecord& record) {
     ++name; // the dot between the fields
   }
   for (; name != end; ++name) {
-    char c = *name;
-    if (c >= 'A' && c <= 'Z') {
-      room.put(static_cast<char>(c + ('a' - 'A')));
+    char lowered = kNameByte[static_cast<unsigned char>(*name)];
+    if (lowered != kTakeApart) {
+      room.put(lowered);
     } else {
-      quoted_byte(room, platform::to_lower(c));
+      quoted_byte(room, *name);
     }
   }
   room.put('"');
