@@ -2,6 +2,7 @@
 #include "../console.h"
 
 #include "fd_stream.h"
+#include "write_behind.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -24,7 +25,8 @@ private:
 } // namespace
 
 ByteSink& standard_output() {
-  static StandardSink sink(STDOUT_FILENO);
+  // Written behind the run: pages and blocks go out while the next are made.
+  static posix::WriteBehindSink sink(STDOUT_FILENO);
   return sink;
 }
 

@@ -11,4 +11,8 @@ target_sources(platform PRIVATE
   src/posix/process_arguments_posix.cpp
   src/posix/process_posix.cpp
   src/posix/screen_posix.cpp
+  src/posix/write_behind.cpp
 )
+# Standard output is written by a thread of its own (write_behind.cpp).
+find_package(Threads REQUIRED)
+target_link_libraries(platform PRIVATE Threads::Threads)
