@@ -251,7 +251,7 @@ private:
   std::size_t capacity_;
   std::size_t length_ = 0;
   bool buffered_;
-  bool behind_wanted_; // the sink writes behind, so blocks alternate between two buffers
+  bool behind_wanted_;   // the sink writes behind, so blocks alternate between two buffers
   bool writing_ = false; // behind_ is handed over and not yet waited for
   bool ok_ = true;
   bool closed_ = false;

@@ -39,7 +39,7 @@ private:
   std::condition_variable changed_;
   const char* data_ = nullptr; // the block handed over and not yet written
   std::size_t size_ = 0;
-  bool busy_ = false; // a block is handed over; cleared once it is written
+  bool busy_ = false;   // a block is handed over; cleared once it is written
   bool written_ = true; // how the last block went
   bool stopping_ = false;
   enum class Thread { kNotTried, kRunning, kUnavailable } thread_state_ = Thread::kNotTried;
