@@ -3,6 +3,7 @@
 #include "layout_scan.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -120,6 +121,7 @@ public:
       : header_(header), numbered_(numbered), output_(output), number_(number) {}
 
   void run(platform::TextReader& input) {
+    window_ = output_.open();
     page_start();
     // By raw block of the input; within it by run of ordinary bytes and by
     // stop byte. The scan that finds the layout bytes finds the reader's CRs
@@ -260,13 +262,16 @@ private:
     }
   }
 
-  // With the window handed over: the header goes through the writer.
+  // The header goes in the window like the text, in the one it is in when
+  // that has room for it and for the rest of the step.
   void page_start() {
-    platform::TextWriter& out = output_.writer();
-    out.write(header_.line(++page_));
-    out.write(header_.description_line());
-    out.put('\n');
-    window_ = output_.open();
+    assert(header_.most_placed() + Output::kMostPerStep <= Output::kWindowSize && "a header that no window holds");
+    auto left = static_cast<std::size_t>(window_.limit + Output::kMostPerStep - window_.room.position());
+    if (left < header_.most_placed() + Output::kMostPerStep) {
+      output_.hand_over(window_);
+      window_ = output_.open();
+    }
+    header_.place(++page_, window_.room);
     page_lines_ = header_.line_count();
     column_ = 0;
     margin_ = 0;
@@ -281,8 +286,7 @@ private:
   // line gets its number before its first byte.
   void settle() {
     if (break_pending_) {
-      output_.hand_over(window_);
-      output_.writer().put(kFormFeed);
+      window_.room.put(kFormFeed);
       page_start();
       break_pending_ = false;
     }
