@@ -133,6 +133,7 @@ public:
       }
       const char* p = block.data();
       const char* const end = p + block.size();
+      scan_.start(p);
       while (p < end) {
         if (!break_pending_ && page_lines_ < kPageLines) {
           p = quick_steps(p, end);
@@ -153,7 +154,7 @@ public:
           layout_byte(c);
           continue;
         }
-        std::size_t run = ordinary_run(p, static_cast<std::size_t>(end - p));
+        auto run = static_cast<std::size_t>(scan_.next(p, end) - p);
         place_text(p, run, static_cast<std::size_t>(end - p));
         p += run;
       }
@@ -173,6 +174,7 @@ private:
     // One turn of the loop: a number, a line's text, a tab's move.
     static_assert(Output::kMostPerStep >= LineNumberField::kCopySize + kLineWidth + kShortPiece);
     platform::TextRoom room = window_.room;
+    StopScan scan = scan_;
     const char* const limit = window_.limit;
     int column = column_;
     int lines = page_lines_;
@@ -182,7 +184,7 @@ private:
       // Stop bytes come in rows, the tabs of an indent: a look at the byte
       // is cheaper than a scan that stops at once.
       if (!is_stop_byte(static_cast<unsigned char>(*p))) {
-        auto run = static_cast<int>(ordinary_run(p, static_cast<std::size_t>(end - p)));
+        auto run = static_cast<int>(scan.next(p, end) - p);
         int start = text_start();
         if (start + run > kLineWidth) {
           break;
@@ -235,6 +237,7 @@ private:
       ++p;
     }
     window_.room = room;
+    scan_ = scan;
     column_ = column;
     page_lines_ = lines;
     return p;
@@ -415,6 +418,7 @@ private:
   const bool numbered_;
   Output& output_;
   Output::Window window_{};
+  StopScan scan_; // where the stops of the block are, from one run to the next
 
   int column_ = 0;
   int margin_ = 0; // the column a backspace may not pass: where the text of the output line begins
