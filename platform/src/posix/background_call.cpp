@@ -1,5 +1,4 @@
-// Linux backend's background call: one call at a time, such as a block's write, on a thread of its own, POSIX calls
-// only.
+// Linux backend's background call: one call at a time on a thread of its own, POSIX calls only.
 #include "background_call.h"
 
 #include <csignal>
