@@ -83,7 +83,7 @@ TEST(LayoutBytes, StopsFoundOneAfterAnotherFollowTheRule) {
       }
       text[at] = static_cast<char>(c);
       for (std::size_t size : sizes) {
-        for (std::size_t skip : {0, 2}) {
+        for (std::size_t skip : {std::size_t{0}, std::size_t{2}}) {
           paginate::StopScan scan;
           scan.start(text.data());
           for (std::size_t from = 0; from < size;) {

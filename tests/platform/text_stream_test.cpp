@@ -349,7 +349,7 @@ TEST(TextWriter, BlocksWrittenBehindArriveWholeAndInOrder) {
 }
 
 TEST(TextWriter, ABlockLostBehindTheWriterIsReportedAndNothingFollowsIt) {
-  for (std::size_t fail_block : {1, 2, 7}) {
+  for (std::size_t fail_block : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
     LateSink sink(fail_block);
     TextWriter writer(sink, TextWriter::Buffering::kBuffered, 16);
     std::string expected = write_every_way(writer);
