@@ -55,5 +55,5 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/paginate/engine.cpp
 set_source_files_properties(${PROJECT_SOURCE_DIR}/treelist/record.cpp ${PROJECT_SOURCE_DIR}/treelist/walk.cpp
   DIRECTORY ${PROJECT_SOURCE_DIR}/treelist PROPERTIES COMPILE_OPTIONS -O2)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/src/dos/dos_services.cpp
-  ${PROJECT_SOURCE_DIR}/platform/src/dos/file_system_dos.cpp ${PROJECT_SOURCE_DIR}/platform/src/dos/find_record.cpp
+  ${PROJECT_SOURCE_DIR}/platform/src/dos/file_system_dos.cpp
   DIRECTORY ${PROJECT_SOURCE_DIR}/platform PROPERTIES COMPILE_OPTIONS -O2)

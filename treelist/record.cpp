@@ -4,6 +4,8 @@
 
 #include <array>
 #include <charconv>
+#include <memory>
+#include <span>
 #include <string>
 
 namespace treelist {
@@ -45,6 +47,19 @@ inline void quoted_byte(platform::TextRoom& room, char c) {
   room.put(c);
 }
 
+// Each byte of a name as its record shows it after the first, in lower
+// case, in one look-up a byte; kTakeApart for the bytes that need more: the
+// dot between name and extension and the bytes a quoted field changes.
+constexpr char kTakeApart = '\0';
+constexpr std::array<char, 256> kNameByte = [] {
+  std::array<char, 256> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto c = static_cast<char>(i);
+    bytes[i] = c == '.' || c == '"' || c == '\x1A' || c == '\n' ? kTakeApart : platform::to_lower(c);
+  }
+  return bytes;
+}();
+
 // "00" to "99", two digits a value below 100.
 constexpr std::array<char, 200> kDigitPairs = [] {
   std::array<char, 200> pairs{};
@@ -60,12 +75,19 @@ void two_digits(platform::TextRoom& room, unsigned value) { room.copy(&kDigitPai
 // The size in decimal. One that fits 32 bits is worked out in 32 bits,
 // which a 16-bit system's processor divides in one instruction where a
 // 64-bit division is a long routine per digit; two digits a division.
-void decimal(platform::TextRoom& room, std::uint64_t value) {
+// A size past 32 bits, apart from the rest so that the rest keeps no 64-bit
+// value on its stack, which a 16-bit build would realign for every record.
+[[gnu::noinline]] void long_decimal(platform::TextRoom& room, std::uint64_t value) {
   char digits[20];
+  room.copy(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+}
+
+void decimal(platform::TextRoom& room, std::uint64_t value) {
   if (value > 0xFFFFFFFFU) {
-    room.copy(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+    long_decimal(room, value);
     return;
   }
+  char digits[10];
   auto rest = static_cast<std::uint32_t>(value);
   char* start = digits + sizeof digits;
   while (rest >= 100) {
@@ -104,10 +126,22 @@ void format_record(platform::TextRoom& room, const ListingRecord& record) {
   const char* name = record.file_name.data();
   const char* end = name + record.file_name.size();
   if (name != end) {
-    quoted_byte(room, platform::to_upper(*name++));
+    char first = *name++;
+    if (first >= 'A' && first <= 'Z') {
+      room.put(first);
+    } else {
+      quoted_byte(room, platform::to_upper(first));
+    }
   }
-  for (; name != end && *name != '.'; ++name) {
-    quoted_byte(room, platform::to_lower(*name));
+  for (; name != end; ++name) {
+    char lowered = kNameByte[static_cast<unsigned char>(*name)];
+    if (lowered != kTakeApart) {
+      room.put(lowered);
+    } else if (*name == '.') {
+      break;
+    } else {
+      quoted_byte(room, *name);
+    }
   }
   room.put('"');
   room.put(',');
@@ -116,7 +150,12 @@ void format_record(platform::TextRoom& room, const ListingRecord& record) {
     ++name; // the dot between the fields
   }
   for (; name != end; ++name) {
-    quoted_byte(room, platform::to_lower(*name));
+    char lowered = kNameByte[static_cast<unsigned char>(*name)];
+    if (lowered != kTakeApart) {
+      room.put(lowered);
+    } else {
+      quoted_byte(room, *name);
+    }
   }
   room.put('"');
   room.put(',');
@@ -164,11 +203,13 @@ void write_record(platform::TextWriter& out, const ListingRecord& record) {
   std::size_t longest = longest_record(record);
   // A record longer than the writer's whole buffer is put together in a
   // copy of its own, which the writer then sends.
-  std::string spare;
+  std::unique_ptr<char[]> spare;
+  std::size_t spare_size = 0;
   if (longest > out.capacity()) {
-    spare.resize(longest);
+    spare = std::make_unique<char[]>(longest);
+    spare_size = longest;
   }
-  platform::TextRoom room = out.reserve(longest, spare);
+  platform::TextRoom room = out.reserve(longest, std::span<char>(spare.get(), spare_size));
   format_record(room, record);
   out.commit(room);
 }

@@ -1,5 +1,6 @@
 #include "walk.h"
 
+#include "path_text.h"
 #include "record.h"
 
 #include <string>
@@ -54,7 +55,7 @@ public:
   }
 
   // The directory, as its records show it, in which the walk failed.
-  const std::string& failed_directory() const { return relative_; }
+  std::string failed_directory() const { return std::string(relative_.view()); }
 
 private:
   struct Level {
@@ -77,30 +78,33 @@ private:
   WalkOutcome list_files() {
     Level& level = levels_.back();
     Directory& directory = *level.directory;
-    bool subdirectories = false;
-    bool field_ready = false;
+    bool first_file = true;
+    std::size_t name_room = 0;
     SearchStep found = SearchStep::kEnd;
-    while ((found = directory.next(platform::kAttrAll, entry_)) == SearchStep::kFound) {
-      if ((entry_.attributes & platform::kAttrDirectory) != 0) {
-        subdirectories = subdirectories || platform::attributes_match(entry_.attributes, platform::kAttrDirectory);
-        continue;
-      }
+    while ((found = directory.next(platform::kAttrFiles, entry_)) == SearchStep::kFound) {
       // A drive's volume label is no file of the listing, whichever system's
       // search gives it.
       if ((entry_.attributes & platform::kAttrVolume) != 0 || entry_.id == listing_.output) {
         continue;
       }
-      if (path_length(entry_.name) > path_limit_) {
+      // Every record of the directory has the same directory field, quoted
+      // once for all of them, and the same room for the name in a path the
+      // system takes; a directory with no files needs neither.
+      if (first_file) {
+        std::size_t root_and_directory = listing_.root.size() + relative_.size();
+        name_room = path_limit_ > root_and_directory ? path_limit_ - root_and_directory : 0;
+        directory_field_.clear();
+        append_quoted(directory_field_, relative_.view());
+        record_.quoted_directory = directory_field_;
+        first_file = false;
+      }
+      if (entry_.name.size() > name_room) {
         return WalkOutcome::kPathTooLong;
       }
-      // Every record of the directory has the same directory field, quoted
-      // once for all of them; one with no files needs none.
-      if (!field_ready) {
-        directory_field_.clear();
-        append_quoted(directory_field_, relative_);
-        field_ready = true;
-      }
-      write_record(out_, ListingRecord{directory_field_, entry_.name, entry_.date, entry_.size});
+      record_.file_name = entry_.name;
+      record_.date = entry_.date;
+      record_.size = entry_.size;
+      write_record(out_, record_);
       if (!out_.ok()) {
         return WalkOutcome::kWriteFailed;
       }
@@ -108,7 +112,7 @@ private:
     if (found == SearchStep::kError) {
       return WalkOutcome::kReadFailed;
     }
-    level.second_pass = subdirectories && listing_.mode == Mode::kWholeTree;
+    level.second_pass = directory.passed_over_subdirectory() && listing_.mode == Mode::kWholeTree;
     if (level.second_pass) {
       directory.restart();
     }
@@ -155,17 +159,15 @@ private:
     if (path_length(entry_.name) > path_limit_) {
       return WalkOutcome::kPathTooLong;
     }
-    std::size_t top = levels_.size() - 1;
-    DirectoryOpening opening = open_below(*levels_[top].directory, top, entry_.name);
+    Level& top = levels_.back();
+    DirectoryOpening opening = open_below(*top.directory, top, entry_.name);
     if (opening.directory == nullptr) {
       if (opening.failure == OpenFailure::kBroken) {
-        relative_ += entry_.name;
-        relative_ += separator_;
+        relative_.append(entry_.name, separator_);
       }
       return failure_outcome(opening.failure);
     }
-    relative_ += entry_.name;
-    relative_ += separator_;
+    relative_.append(entry_.name, separator_);
     levels_.emplace_back(std::move(opening.directory), relative_.size());
     return list_files();
   }
@@ -176,9 +178,9 @@ private:
       std::size_t begin = levels_.back().relative_length;
       if (levels_.back().directory == nullptr) {
         // The subdirectory just left, which the closed level goes on after.
-        left_.assign(relative_, begin, relative_.size() - begin - 1);
+        left_.assign(relative_.view().substr(begin, relative_.size() - begin - 1));
       }
-      relative_.resize(begin);
+      relative_.cut(begin);
     }
   }
 
@@ -200,8 +202,10 @@ private:
   // Opens `name` below `parent`, the directory of level `keep` or one
   // reached from it; when descriptors run short, closes the directories of
   // other levels, outermost first, and tries again. The search root stays
-  // open: every other level can be found again from it.
-  DirectoryOpening open_below(Directory& parent, std::size_t keep, const std::string& name) {
+  // open: every other level can be found again from it. The level is known
+  // by its place, which no opening moves, rather than by its number, which
+  // would cost a division for every directory entered.
+  DirectoryOpening open_below(Directory& parent, const Level& keep, std::string_view name) {
     while (true) {
       DirectoryOpening opening = parent.open_subdirectory(name);
       if (opening.failure != OpenFailure::kExhausted || !close_an_outer_level(keep)) {
@@ -210,9 +214,9 @@ private:
     }
   }
 
-  bool close_an_outer_level(std::size_t keep) {
+  bool close_an_outer_level(const Level& keep) {
     for (std::size_t i = 1; i < levels_.size(); ++i) {
-      if (i != keep && levels_[i].directory != nullptr) {
+      if (&levels_[i] != &keep && levels_[i].directory != nullptr) {
         levels_[i].id = levels_[i].directory->id();
         levels_[i].directory.reset();
         return true;
@@ -234,9 +238,9 @@ private:
     std::unique_ptr<Directory> reached;
     for (std::size_t i = open + 1; i <= top; ++i) {
       std::size_t begin = levels_[i - 1].relative_length;
-      std::string name = relative_.substr(begin, levels_[i].relative_length - begin - 1);
+      std::string name(relative_.view().substr(begin, levels_[i].relative_length - begin - 1));
       Directory& parent = reached == nullptr ? *levels_[open].directory : *reached;
-      DirectoryOpening opening = open_below(parent, open, name);
+      DirectoryOpening opening = open_below(parent, levels_[open], name);
       if (opening.directory == nullptr) {
         WalkOutcome outcome = failure_outcome(opening.failure);
         gone = outcome == WalkOutcome::kComplete;
@@ -266,8 +270,9 @@ private:
   std::size_t path_limit_;
   char separator_;
   std::vector<Level> levels_;
-  std::string relative_;      // below the search root, ending in a separator; grows and shrinks with the descent
+  PathText relative_;         // below the search root, ending in a separator; grows and shrinks with the descent
   std::string directory_field_; // relative_ as the records of the top level's files quote it
+  ListingRecord record_;        // of the file being listed, in directory_field_
   std::string left_;          // the subdirectory last walked, which the level now on top goes on after
   platform::FindEntry entry_; // one entry serves every level: a level is done with it before it descends
 };

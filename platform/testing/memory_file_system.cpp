@@ -272,7 +272,7 @@ public:
 
   // Changes that tests make to the tree at the moment a directory is opened.
   std::vector<std::pair<std::string, std::function<void()>>> on_open;
-  void opened(const std::string& name) {
+  void opened(std::string_view name) {
     for (auto& [wanted, change] : on_open) {
       if (wanted == name && change) {
         std::function<void()> once = std::move(change);
@@ -420,15 +420,21 @@ public:
       std::uint8_t attributes = tree_->attributes_of(node);
       // A drive's volume label comes, as on the old system, only to a search
       // that asks for every attribute bit.
-      if (!platform::attributes_match(attributes, mask) ||
-          ((attributes & platform::kAttrVolume) != 0 && mask != platform::kAttrAll)) {
+      if (!platform::attributes_match(attributes, mask)) {
+        passed_over_subdirectory_ = passed_over_subdirectory_ || platform::matches_directory_search(attributes);
         continue;
       }
-      entry.name = node.name;
+      if ((attributes & platform::kAttrVolume) != 0 && !platform::gives_details(mask)) {
+        continue;
+      }
+      // A copy of the directory's own, as a host's search keeps: a change
+      // made while the name is in use may rename or drop the node.
+      given_name_ = node.name;
+      entry.name = given_name_;
       entry.attributes = attributes;
       // The host fills a file's details, never a directory's.
       const Node* details = tree_->shown(node);
-      if (details == nullptr || (attributes & platform::kAttrDirectory) != 0 || mask != platform::kAttrAll) {
+      if (details == nullptr || (attributes & platform::kAttrDirectory) != 0 || !platform::gives_details(mask)) {
         entry.size = 0;
         entry.date = DosDate{};
         entry.time = 0;
@@ -444,11 +450,15 @@ public:
     return platform::SearchStep::kEnd;
   }
 
-  void restart() override { given_ = 0; }
+  void restart() override {
+    given_ = 0;
+    passed_over_subdirectory_ = false;
+  }
+  bool passed_over_subdirectory() const override { return passed_over_subdirectory_; }
   platform::FileId id() const override { return directory_->id; }
 
-  platform::DirectoryOpening open_subdirectory(const std::string& name) override {
-    tree_->log.push_back("open_subdirectory " + name);
+  platform::DirectoryOpening open_subdirectory(std::string_view name) override {
+    tree_->log.push_back("open_subdirectory " + std::string(name));
     // The host takes a descriptor before it looks at the name.
     if (tree_->exhausted()) {
       return {nullptr, platform::OpenFailure::kExhausted};
@@ -466,6 +476,8 @@ private:
   std::shared_ptr<MemoryTree> tree_;
   std::shared_ptr<Node> directory_;
   std::uint64_t given_ = 0; // the place of the last entry given
+  std::string given_name_;
+  bool passed_over_subdirectory_ = false;
 };
 
 } // namespace

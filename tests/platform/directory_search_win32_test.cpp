@@ -35,7 +35,7 @@ std::vector<std::string> names_read(Directory& directory, std::size_t count = ~s
     if (step != SearchStep::kFound) {
       break;
     }
-    names.push_back(entry.name);
+    names.emplace_back(entry.name);
   }
   return names;
 }
@@ -52,6 +52,31 @@ class HeldSearch : public ::testing::Test {
 protected:
   platform_testing::TemporaryFolder folder_{"HeldSearch"};
 };
+
+// A pass over the files leaves the directories out and tells afterwards
+// whether one of them was there to enter.
+TEST_F(HeldSearch, AFilesSearchTellsWhetherItPassedOverASubdirectory) {
+  for (bool with_subdirectory : {false, true}) {
+    const fs::path place = folder_ / (with_subdirectory ? "with" : "without");
+    fs::create_directory(place);
+    write_file(place / "plain.txt", "hello");
+    if (with_subdirectory) {
+      fs::create_directory(place / "sub");
+    }
+    std::unique_ptr<Directory> directory = open(place);
+    ASSERT_NE(directory, nullptr);
+    std::vector<std::string> names;
+    FindEntry entry;
+    while (directory->next(platform::kAttrFiles, entry) == SearchStep::kFound) {
+      names.emplace_back(entry.name);
+      EXPECT_EQ(entry.size, 5u);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"plain.txt"});
+    EXPECT_EQ(directory->passed_over_subdirectory(), with_subdirectory);
+    directory->restart();
+    EXPECT_FALSE(directory->passed_over_subdirectory());
+  }
+}
 
 // Enough long names that the search reads them in several pieces, so that
 // a rename falls between two of its reads.
@@ -181,7 +206,7 @@ TEST(HeldSearchLinks, ALinkToADirectoryIsNotEnteredButFollowedAsTheDirectoryToSe
   while (opening.directory->next(platform::kAttrDirectory, entry) == SearchStep::kFound) {
     DirectoryOpening sub = opening.directory->open_subdirectory(entry.name);
     if (sub.directory != nullptr) {
-      entered.push_back(entry.name);
+      entered.emplace_back(entry.name);
     } else {
       EXPECT_EQ(sub.failure, OpenFailure::kUnavailable) << entry.name;
     }

@@ -122,7 +122,9 @@ FindRecord record_with(const std::string& name, std::uint8_t attributes) {
 TEST(DosFindRecord, TheEntryIsReadFromItsFixedPlaces) {
   platform::FindEntry entry;
   entry.name = "LEFT.OVR";
-  platform::dos::read_found_entry(record_with("README.TXT", 0x21), entry);
+  const FindRecord record = record_with("README.TXT", 0x21);
+  platform::dos::read_found_entry(record, entry); // the name is the record's own bytes
+  EXPECT_EQ(entry.name.data(), reinterpret_cast<const char*>(record.data() + 30));
   EXPECT_EQ(entry.name, "README.TXT");
   EXPECT_EQ(entry.attributes, 0x21);
   EXPECT_EQ(entry.time, 0x1234);

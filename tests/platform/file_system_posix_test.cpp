@@ -44,7 +44,7 @@ protected:
     std::map<std::string, FindEntry> found;
     FindEntry entry;
     while (directory && directory->next(mask, entry) == SearchStep::kFound) {
-      found[entry.name] = entry;
+      found[std::string(entry.name)] = entry;
     }
     return found;
   }
@@ -85,6 +85,43 @@ TEST_F(HostFileSystem, SearchClassifiesEveryKindOfEntry) {
   EXPECT_TRUE(directories.count("sub"));
   EXPECT_FALSE(directories.count(".git"));
   EXPECT_FALSE(directories.count("to_sub"));
+}
+
+// A pass over the files gives every file with its details and no
+// directory, and tells afterwards whether it left out one to enter: hidden
+// directories and links to directories are none.
+TEST_F(HostFileSystem, AFilesSearchTellsWhetherItPassedOverASubdirectory) {
+  write_file(root_ / "plain.txt", "hello");
+  write_file(root_ / ".hidden", "x");
+  fs::create_directory(root_ / ".git");
+  fs::create_directory(root_ / "elsewhere");
+  fs::create_directory_symlink(root_ / "elsewhere", root_ / "to_dir");
+  struct Case {
+    const char* what;
+    bool with_subdirectory;
+  };
+  for (const Case& c : {Case{"hidden directories and links alone", false}, Case{"and a plain one", true}}) {
+    fs::path place = root_ / (c.with_subdirectory ? "with" : "without");
+    fs::create_directory(place);
+    write_file(place / "plain.txt", "hello");
+    fs::create_directory(place / ".git");
+    fs::create_directory_symlink(root_ / "elsewhere", place / "to_dir");
+    if (c.with_subdirectory) {
+      fs::create_directory(place / "sub");
+    }
+    auto directory = std::move(host_file_system().open_directory(place.string()).directory);
+    ASSERT_NE(directory, nullptr);
+    std::map<std::string, std::uint64_t> files;
+    FindEntry entry;
+    while (directory->next(kAttrFiles, entry) == SearchStep::kFound) {
+      EXPECT_EQ(entry.attributes & kAttrDirectory, 0) << c.what << ": " << entry.name;
+      files[std::string(entry.name)] = entry.size;
+    }
+    EXPECT_EQ(files, (std::map<std::string, std::uint64_t>{{"plain.txt", 5}})) << c.what;
+    EXPECT_EQ(directory->passed_over_subdirectory(), c.with_subdirectory) << c.what;
+    directory->restart();
+    EXPECT_FALSE(directory->passed_over_subdirectory()) << c.what << ": a restart starts the count over";
+  }
 }
 
 TEST_F(HostFileSystem, SubdirectoryOpensByNameAndNeverThroughALink) {
@@ -146,8 +183,8 @@ TEST_F(HostFileSystem, SearchReadsLargeDirectoriesOnWhereAnotherSearchTookTheBuf
       ++directories;
       EXPECT_EQ(entry.id, FileId{}) << "a directory comes by name alone";
     } else {
-      EXPECT_TRUE(names.insert(entry.name).second) << entry.name << " came twice";
-      int number = std::stoi(entry.name.substr(5));
+      EXPECT_TRUE(names.insert(std::string(entry.name)).second) << entry.name << " came twice";
+      int number = std::stoi(std::string(entry.name.substr(5)));
       EXPECT_EQ(entry.size, static_cast<std::uint64_t>(number % 7)) << entry.name;
     }
     if (names.size() % 700 == 1) {

@@ -172,7 +172,7 @@ TEST_F(MemoryAndHost, SearchesShowTheSameEntriesAndSubdirectoriesOpenAlike) {
       auto directory = fs.open_directory(root_).directory;
       platform::FindEntry entry;
       while (directory != nullptr && directory->next(mask, entry) == platform::SearchStep::kFound) {
-        entries[entry.name] = Shown{entry.attributes, entry.size, !(entry.id == platform::FileId{})};
+        entries[std::string(entry.name)] = Shown{entry.attributes, entry.size, !(entry.id == platform::FileId{})};
       }
       return entries;
     });
@@ -212,7 +212,8 @@ TEST(MemoryFileSystemDosStyle, AVolumeLabelComesOnlyToTheMaskOfEveryBit) {
     std::string names;
     platform::FindEntry entry;
     while (directory->next(mask, entry) == platform::SearchStep::kFound) {
-      names += entry.name + " ";
+      names += entry.name;
+      names += ' ';
     }
     EXPECT_EQ(names, mask == platform::kAttrAll ? "SURVEYOR A.TXT " : "A.TXT ") << int(mask);
   }

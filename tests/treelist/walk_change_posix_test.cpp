@@ -42,12 +42,13 @@ public:
     return inner_->next(mask, entry);
   }
   void restart() override { inner_->restart(); }
+  bool passed_over_subdirectory() const override { return inner_->passed_over_subdirectory(); }
   platform::FileId id() const override { return inner_->id(); }
-  platform::DirectoryOpening open_subdirectory(const std::string& name) override {
+  platform::DirectoryOpening open_subdirectory(std::string_view name) override {
     platform::DirectoryOpening opening = inner_->open_subdirectory(name);
     if (opening.directory != nullptr) {
       opening.directory = std::make_unique<Watched>(std::move(opening.directory), changer_);
-      changer_.entered.push_back(name);
+      changer_.entered.emplace_back(name);
       if (changer_.entered.size() == changer_.at) {
         changer_.change(changer_.entered);
       }

@@ -16,7 +16,9 @@ namespace platform {
 struct FileId {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  friend bool operator==(const FileId&, const FileId&) = default;
+  // The numbers within a device first: they tell most files apart at once,
+  // and on a system that has none, every file but an output.
+  friend bool operator==(const FileId& a, const FileId& b) { return a.inode == b.inode && a.device == b.device; }
 };
 
 // Attribute bits of a directory entry.
@@ -31,6 +33,9 @@ enum Attribute : std::uint8_t {
   kAttrVolume = 0x08,
   kAttrDirectory = 0x10,
   kAttrAll = 0xFF,
+  // Every file, hidden and system ones and a label among them, and no
+  // directory: a walk's pass over the files of a directory.
+  kAttrFiles = kAttrAll & ~kAttrDirectory,
 };
 
 // An entry with none of the hidden, system and directory bits always matches;
@@ -40,9 +45,24 @@ constexpr bool attributes_match(std::uint8_t attributes, std::uint8_t mask) {
   return ((attributes & guarded) & ~static_cast<unsigned>(mask)) == 0;
 }
 
+// A directory that a search of kAttrDirectory gives: neither hidden nor
+// system, nor a link.
+constexpr bool matches_directory_search(std::uint8_t attributes) {
+  return (attributes & kAttrDirectory) != 0 && attributes_match(attributes, kAttrDirectory);
+}
+
+// Whether a search under `mask` fills the details of the files it gives:
+// one that asks for every file does.
+constexpr bool gives_details(std::uint8_t mask) {
+  return (mask & (kAttrHidden | kAttrSystem)) == (kAttrHidden | kAttrSystem);
+}
+
 // One match of a directory search.
 struct FindEntry {
-  std::string name; // the full name, as the file system holds it
+  // The full name, as the file system holds it. It is the directory's own
+  // copy, as a system's search hands out its names, and holds until that
+  // directory's next call of next or restart.
+  std::string_view name;
   std::uint8_t attributes = 0;
   std::uint16_t time = 0;
   DosDate date;
@@ -81,13 +101,19 @@ struct DirectoryOpening {
 class Directory {
 public:
   virtual ~Directory() = default;
-  // The next entry whose attributes match `mask`. With the mask of every bit
-  // (kAttrAll), size, date, time and id are filled for every entry but a
-  // directory, which comes by name and attributes alone: a walk opens a
-  // directory by its name, and the directory's own details would cost a stat
-  // each. Any narrower mask gives names and attributes alone for every entry,
-  // so that a walk's pass over the subdirectories costs no look at its files.
+  // The next entry whose attributes match `mask`. With a mask that asks for
+  // every file (gives_details: kAttrAll, kAttrFiles), size, date, time and id
+  // are filled for every entry but a directory, which comes by name and
+  // attributes alone: a walk opens a directory by its name, and the
+  // directory's own details would cost a stat each. Any other mask gives
+  // names and attributes alone for every entry, so that a walk's pass over
+  // the subdirectories costs no look at its files.
   virtual SearchStep next(std::uint8_t mask, FindEntry& entry) = 0;
+  // Whether the search, since the directory was opened or restarted, has
+  // left out for its mask a directory that kAttrDirectory would give: a
+  // walk's pass over the files (kAttrFiles) tells this way, without being
+  // handed each subdirectory, whether a pass over them is needed.
+  virtual bool passed_over_subdirectory() const = 0;
   // Starts the search of the same directory over from its first entry, for
   // a second pass: never by its path, so it is the directory read before.
   virtual void restart() = 0;
@@ -97,7 +123,7 @@ public:
   // A directory below this one, opened by its name and never through a link;
   // when it cannot be opened, why not, so that a walk can tell a directory it
   // may pass over from running out of room to walk on.
-  virtual DirectoryOpening open_subdirectory(const std::string& name) = 0;
+  virtual DirectoryOpening open_subdirectory(std::string_view name) = 0;
 };
 
 // A file opened for reading; its bytes, and what its directory entry says.

@@ -52,7 +52,7 @@ struct OpenOutput {
 };
 constexpr std::size_t kOutputSlots = 2;
 std::array<OpenOutput, kOutputSlots> open_outputs;
-std::uint64_t outputs_opened = 0;
+std::uint32_t outputs_opened = 0;
 
 // The id of the open output that lies in `directory` (its absolute form,
 // ending in a backslash) under `name`, or none.
@@ -160,9 +160,6 @@ private:
 
 class DosFileSystem;
 
-// A directory searched with find-first and find-next on a find record of its
-// own, so each level of a walk keeps its search while a deeper one runs and
-// a directory of any width costs these 43 bytes and its path.
 // Freed blocks of directories, kept for the next ones a walk opens.
 struct SpareBlocks {
   static constexpr std::size_t kCount = 4;
@@ -171,6 +168,9 @@ struct SpareBlocks {
 };
 SpareBlocks spare_directories;
 
+// A directory searched with find-first and find-next on a find record of its
+// own, so each level of a walk keeps its search while a deeper one runs and
+// a directory of any width costs these 43 bytes and its path.
 class DosDirectory final : public Directory {
 public:
   // The directory at `directory` followed by `name` and a backslash (`name`
@@ -203,6 +203,10 @@ public:
   // arena's search and merge for each. The class is final, so every block
   // asked for or given back here is of its size; the delete is the plain
   // one, the only one a class's delete expression calls when it has both.
+  // Made by hand, so that making one is no zeroing of the path and the
+  // record, which the open and every find-first fill.
+  DosDirectory() noexcept;
+
   static void* operator new(std::size_t size) {
     if (spare_directories.count > 0) {
       return spare_directories.blocks[--spare_directories.count];
@@ -218,26 +222,38 @@ public:
   }
 
   SearchStep next(std::uint8_t mask, FindEntry& entry) override {
+    if (state_ >= State::kEnded) {
+      return ended();
+    }
+    bool found = state_ == State::kPending;
+    state_ = State::kReading;
     while (true) {
-      if (!pending_) {
-        if (ended_) {
-          return failed_ ? SearchStep::kError : SearchStep::kEnd;
-        }
+      if (!found) {
         std::uint16_t error = 0;
         if (!dos::find_next(record_, error)) {
           finish(error);
-          continue;
+          return ended();
         }
       }
-      pending_ = false;
+      found = false;
       // A volume label the system gives is handed on as it comes; the walk
       // knows it by its bit.
       std::uint8_t attributes = record_[dos::kRecordAttribute];
-      if (dos::is_dot_entry(record_) || !attributes_match(attributes, mask)) {
+      if (dos::is_dot_entry(record_)) {
         continue;
       }
-      dos::read_found_entry(record_, entry);
-      entry.id = may_hold_output() ? output_at(path(), entry.name) : FileId{};
+      if (!attributes_match(attributes, mask)) {
+        passed_over_subdirectory_ = passed_over_subdirectory_ || matches_directory_search(attributes);
+        continue;
+      }
+      entry.name = dos::found_name(record_);
+      entry.attributes = attributes;
+      // A directory, and every entry of a narrower search, comes by name
+      // and attributes alone.
+      if (gives_details(mask) && (attributes & kAttrDirectory) == 0) {
+        dos::read_found_details(record_, entry);
+        entry.id = may_hold_output() ? output_at(path(), entry.name) : FileId{};
+      }
       return SearchStep::kFound;
     }
   }
@@ -245,10 +261,11 @@ public:
   // A new find-first on the same directory: nothing on DOS can put another
   // one in its place while the program runs.
   void restart() override { start(); }
+  bool passed_over_subdirectory() const override { return passed_over_subdirectory_; }
   // DOS keeps no number for a directory; its place is all there is.
   FileId id() const override { return FileId{}; }
 
-  DirectoryOpening open_subdirectory(const std::string& name) override { return open(path(), name); }
+  DirectoryOpening open_subdirectory(std::string_view name) override { return open(path(), name); }
 
 private:
   // Begins the search; the first entry waits in the record. Hidden, system
@@ -256,28 +273,23 @@ private:
   // here, since a search that asks for the label may give nothing else.
   // Gives 0, or the error of a directory that cannot be searched.
   std::uint16_t start() {
-    ended_ = failed_ = pending_ = false;
-    // A walk starts two searches a directory: the pattern is put together
-    // on the stack, where a string grown past its own room costs more than
-    // the search.
-    constexpr std::string_view kAll = "*.*";
-    std::array<char, kPathRoom + 4> pattern; // NOLINT(cppcoreguidelines-pro-type-member-init): filled before use
-    std::memcpy(pattern.data(), path_, length_);
-    std::memcpy(pattern.data() + length_, kAll.data(), kAll.size());
-    pattern[length_ + kAll.size()] = '\0';
+    passed_over_subdirectory_ = false;
+    // The pattern is the path with "*.*" after it, written where the path
+    // ends: the path is a view of its own length, so it stays as it was.
+    std::memcpy(path_ + length_, "*.*", 4);
     std::uint16_t error = 0;
-    if (dos::find_first(pattern.data(), kAttrHidden | kAttrSystem | kAttrDirectory, record_, error)) {
-      pending_ = true;
+    if (dos::find_first(path_, kAttrHidden | kAttrSystem | kAttrDirectory, record_, error)) {
+      state_ = State::kPending;
       return 0;
     }
     finish(error);
-    return failed_ ? error : 0;
+    return state_ == State::kFailed ? error : 0;
   }
 
   void finish(std::uint16_t error) {
-    ended_ = true;
-    failed_ = error != dos::kNoMoreFiles && error != dos::kFileNotFound;
+    state_ = error != dos::kNoMoreFiles && error != dos::kFileNotFound ? State::kFailed : State::kEnded;
   }
+  SearchStep ended() const { return state_ == State::kFailed ? SearchStep::kError : SearchStep::kEnd; }
 
   // Whether an open output lies in this directory, worked out again only
   // when an output has been opened since: the entries of any other
@@ -294,22 +306,28 @@ private:
     return holds_output_;
   }
 
-  // A directory's path and its backslash, with room for "*.*" after it.
+  // Room for a directory's path and its backslash; the pattern's "*.*" and
+  // its terminator have four bytes of their own after it.
   static constexpr std::size_t kPathRoom = 96;
 
   std::string_view path() const { return {path_, length_}; }
 
   // Both are filled before they are read: the path when the directory is
   // opened, the record by each find-first.
-  char path_[kPathRoom]; // NOLINT(cppcoreguidelines-pro-type-member-init)
+  char path_[kPathRoom + 4]; // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::size_t length_ = 0;
-  std::uint64_t outputs_checked_ = 0; // outputs_opened when holds_output_ was worked out
+  std::uint32_t outputs_checked_ = 0; // outputs_opened when holds_output_ was worked out
   bool holds_output_ = false;
   dos::FindRecord record_; // NOLINT(cppcoreguidelines-pro-type-member-init)
-  bool pending_ = false;   // the record holds an entry not handed out yet
-  bool ended_ = false;
-  bool failed_ = false;
+  // kPending: the record holds an entry not handed out yet, the first.
+  enum class State : std::uint8_t { kReading, kPending, kEnded, kFailed };
+  State state_ = State::kReading;
+  bool passed_over_subdirectory_ = false;
 };
+
+// Defined apart from its declaration, so that it is the class's own and a
+// value-initialised one is not zeroed first.
+DosDirectory::DosDirectory() noexcept = default;
 
 class DosFileSystem final : public FileSystem {
 public:

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace platform::dos {
 
@@ -24,11 +26,36 @@ inline constexpr std::size_t kRecordSize = 26;
 inline constexpr std::size_t kRecordName = 30;
 inline constexpr std::size_t kRecordNameBytes = 13; // NAME.EXT and its terminator
 
-// The entry found, as the record holds it: the name as the system gives it
-// (upper case, NAME.EXT, no dot without an extension), the attribute byte,
-// the time and date words and the 32-bit size. The id is left to the caller,
-// which knows the directory searched.
-void read_found_entry(const FindRecord& record, FindEntry& entry);
+// The name found, as the system gives it (upper case, NAME.EXT, no dot
+// without an extension) and where it gives it, in the record, so it holds
+// while the record does. A name that fills its field without a terminator
+// still ends there. Asked of every entry a search gives, so it is inline.
+inline std::string_view found_name(const FindRecord& record) {
+  const auto* name = reinterpret_cast<const char*>(record.data() + kRecordName);
+  const void* end = std::memchr(name, '\0', kRecordNameBytes);
+  return {name, end == nullptr ? kRecordNameBytes : static_cast<std::size_t>(static_cast<const char*>(end) - name)};
+}
+
+inline std::uint16_t found_word(const FindRecord& record, std::size_t at) {
+  return static_cast<std::uint16_t>(record[at] | (record[at + 1] << 8));
+}
+
+// The details of a file found: the time and date words and the 32-bit size.
+inline void read_found_details(const FindRecord& record, FindEntry& entry) {
+  entry.time = found_word(record, kRecordTime);
+  entry.date = DosDate{found_word(record, kRecordDate)};
+  entry.size = static_cast<std::uint64_t>(found_word(record, kRecordSize)) |
+               (static_cast<std::uint64_t>(found_word(record, kRecordSize + 2)) << 16);
+}
+
+// The entry found, as the record holds it: the name, the attribute byte and
+// the details. The id is left to the caller, which knows the directory
+// searched.
+inline void read_found_entry(const FindRecord& record, FindEntry& entry) {
+  entry.name = found_name(record);
+  entry.attributes = record[kRecordAttribute];
+  read_found_details(record, entry);
+}
 
 // "." and "..", which every directory but a root holds. Asked of every
 // entry a search gives, so it is inline.

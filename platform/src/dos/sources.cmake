@@ -14,7 +14,6 @@ target_sources(platform PRIVATE
   src/dos/dos_services.cpp
   src/dos/environment_dos.cpp
   src/dos/file_system_dos.cpp
-  src/dos/find_record.cpp
   src/dos/handle_io.cpp
   src/dos/kept_directories.cpp
   src/dos/process_arguments_dos.cpp

@@ -374,6 +374,7 @@ public:
   }
 
   void restart() override {
+    passed_over_subdirectory_ = false;
     // A directory that one block held whole is read again from the buffer,
     // as it was read the first time; any other is read again from the start
     // of this descriptor's directory.
@@ -387,14 +388,16 @@ public:
     at_end_ = false;
   }
 
+  bool passed_over_subdirectory() const override { return passed_over_subdirectory_; }
+
   FileId id() const override {
     struct stat status {};
     return ::fstat(fd_, &status) == 0 ? id_of(status) : FileId{};
   }
 
-  DirectoryOpening open_subdirectory(const std::string& name) override {
+  DirectoryOpening open_subdirectory(std::string_view name) override {
     // A link is never followed into, so no link can make a walk loop.
-    return adopt(::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return adopt(::openat(fd_, std::string(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
 
 private:
@@ -418,7 +421,7 @@ private:
   // kind of most entries comes with the name, and a stat is made only for a
   // file's details, which only the mask of every bit asks for, or for a kind
   // the name does not tell.
-  Match classify(const char* name, unsigned char type, std::uint8_t mask, FindEntry& entry) const {
+  Match classify(const char* name, unsigned char type, std::uint8_t mask, FindEntry& entry) {
     std::uint8_t attributes = name[0] == '.' ? kAttrHidden : 0;
     struct stat status {};
     bool have_status = false;
@@ -456,11 +459,12 @@ private:
     }
 
     if (!attributes_match(attributes, mask)) {
+      passed_over_subdirectory_ = passed_over_subdirectory_ || matches_directory_search(attributes);
       return Match::kNo;
     }
-    entry.name.assign(name);
+    entry.name = name; // in the block buffer, which the next call reads into
     entry.attributes = attributes;
-    if ((attributes & kAttrDirectory) != 0 || mask != kAttrAll) {
+    if ((attributes & kAttrDirectory) != 0 || !gives_details(mask)) {
       entry.size = 0;
       entry.date = DosDate{};
       entry.time = 0;
@@ -487,6 +491,7 @@ private:
   std::size_t blocks_read_ = 0;     // since the first entry
   bool rewind_ = false;             // the next read starts from the first entry
   bool at_end_ = false;
+  bool passed_over_subdirectory_ = false;
   bool whole_ = false; // at the end, with every entry in the one block the buffer holds
 };
 

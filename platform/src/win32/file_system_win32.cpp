@@ -283,11 +283,14 @@ public:
   }
 
   void restart() override {
+    passed_over_subdirectory_ = false;
     restart_ = true;
     state_ = State::kReading;
     offset_ = kDrained;
     given_ = nullptr;
   }
+
+  bool passed_over_subdirectory() const override { return passed_over_subdirectory_; }
 
   // The file index is asked of the handle alone, not through
   // GetFileInformationByHandle, which asks for the directory's name as well
@@ -304,7 +307,7 @@ public:
     return FileId{serial_, static_cast<std::uint64_t>(internal.IndexNumber.QuadPart)};
   }
 
-  DirectoryOpening open_subdirectory(const std::string& name) override {
+  DirectoryOpening open_subdirectory(std::string_view name) override {
     std::wstring wide = widen(name);
     // Links and junctions are never entered, so none can make a walk loop or
     // lead out of the tree. The entry that the search just gave tells where
@@ -382,14 +385,16 @@ private:
     return ERROR_SUCCESS;
   }
 
-  bool classify(const FILE_ID_BOTH_DIR_INFO& found, std::wstring_view name, std::uint8_t mask, FindEntry& entry) const {
+  bool classify(const FILE_ID_BOTH_DIR_INFO& found, std::wstring_view name, std::uint8_t mask, FindEntry& entry) {
     auto attributes = static_cast<std::uint8_t>(found.FileAttributes & kKeptAttributes);
     if (!attributes_match(attributes, mask)) {
+      passed_over_subdirectory_ = passed_over_subdirectory_ || matches_directory_search(attributes);
       return false;
     }
-    entry.name = narrow(name);
+    given_name_ = narrow(name);
+    entry.name = given_name_;
     entry.attributes = attributes;
-    if ((attributes & kAttrDirectory) != 0 || mask != kAttrAll) {
+    if ((attributes & kAttrDirectory) != 0 || !gives_details(mask)) {
       entry.size = 0;
       entry.date = DosDate{};
       entry.time = 0;
@@ -412,6 +417,8 @@ private:
   std::unique_ptr<std::uint64_t[]> buffer_;      // in 64-bit words, so that every entry's fields are aligned
   std::size_t offset_ = kDrained;                // of the next entry in the buffer
   const FILE_ID_BOTH_DIR_INFO* given_ = nullptr; // the entry next() gave last, while the buffer holds it
+  std::string given_name_;                      // its name, as next() handed it out
+  bool passed_over_subdirectory_ = false;
   State state_ = State::kReading;
   bool restart_ = false; // the next read starts from the first entry
 };

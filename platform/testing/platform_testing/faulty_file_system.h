@@ -187,9 +187,10 @@ private:
       return state_->fails("next") ? platform::SearchStep::kError : inner_->next(mask, entry);
     }
     void restart() override { inner_->restart(); }
+    bool passed_over_subdirectory() const override { return inner_->passed_over_subdirectory(); }
     platform::FileId id() const override { return inner_->id(); }
-    platform::DirectoryOpening open_subdirectory(const std::string& name) override {
-      if (state_->fails("open_subdirectory " + name)) {
+    platform::DirectoryOpening open_subdirectory(std::string_view name) override {
+      if (state_->fails("open_subdirectory " + std::string(name))) {
         return {nullptr, state_->open_failure};
       }
       platform::DirectoryOpening opening = inner_->open_subdirectory(name);

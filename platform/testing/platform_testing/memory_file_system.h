@@ -45,8 +45,8 @@ struct DirectoryInfo {
 // file itself.
 //
 // A file with the volume-label bit stands for a drive's label: a search
-// gives it only under the mask of every bit (kAttrAll), as the old system's
-// did, and a walk that lists files skips it itself (kAttrVolume).
+// gives it only under a mask that asks for every file (gives_details), as
+// the old system's did, and a walk that lists files skips it itself (kAttrVolume).
 //
 // The attribute bits are the ones a test gives; nothing is derived from
 // names, so each entry says which case of the host it stands for. A link
