@@ -80,7 +80,8 @@ constexpr int tab_spaces(bool numbered, int column) {
 // Where the placed bytes go: a window of the writer's own buffer, written
 // ahead and handed over when full, so that a byte costs a store and not a
 // call. A writer whose buffer cannot hold a window takes the bytes from a
-// window of ours. Page headers go through the writer itself.
+// window of ours. Page headers are placed in it too; only the form feed
+// after the last page goes through the writer itself.
 class Output {
 public:
   // The most that one step of the layout writes: the line end and
