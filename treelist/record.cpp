@@ -185,8 +185,8 @@ void format_record(platform::TextRoom& room, const ListingRecord& record) {
 void append_quoted(std::string& field, std::string_view text) {
   // Nearly every name holds none of the bytes that change, and goes in whole.
   std::size_t clean = 0;
-  while (clean < text.size() && (static_cast<unsigned char>(text[clean]) > '"' ||
-                                 (text[clean] != '"' && text[clean] != '\x1A'))) {
+  while (clean < text.size() &&
+         (static_cast<unsigned char>(text[clean]) > '"' || (text[clean] != '"' && text[clean] != '\x1A'))) {
     ++clean;
   }
   field.append(text.data(), clean);

@@ -270,11 +270,11 @@ private:
   std::size_t path_limit_;
   char separator_;
   std::vector<Level> levels_;
-  PathText relative_;         // below the search root, ending in a separator; grows and shrinks with the descent
+  PathText relative_;           // below the search root, ending in a separator; grows and shrinks with the descent
   std::string directory_field_; // relative_ as the records of the top level's files quote it
   ListingRecord record_;        // of the file being listed, in directory_field_
-  std::string left_;          // the subdirectory last walked, which the level now on top goes on after
-  platform::FindEntry entry_; // one entry serves every level: a level is done with it before it descends
+  std::string left_;            // the subdirectory last walked, which the level now on top goes on after
+  platform::FindEntry entry_;   // one entry serves every level: a level is done with it before it descends
 };
 
 } // namespace

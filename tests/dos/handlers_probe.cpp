@@ -134,7 +134,8 @@ int place(platform::Io& io) {
     for (std::size_t i = 0; i < kCount; ++i) {
       bool same_name = entry.name == made[i].found_as;
       if ((entry.id == files[i]->id()) != same_name) {
-        return platform::fail(io, "HANDLERS: " + std::string(entry.name) + " and " + made[i].created_as + " told apart wrongly\n");
+        return platform::fail(io, "HANDLERS: " + std::string(entry.name) + " and " + made[i].created_as +
+                                      " told apart wrongly\n");
       }
       known += same_name ? 1 : 0;
     }

@@ -417,7 +417,7 @@ private:
   std::unique_ptr<std::uint64_t[]> buffer_;      // in 64-bit words, so that every entry's fields are aligned
   std::size_t offset_ = kDrained;                // of the next entry in the buffer
   const FILE_ID_BOTH_DIR_INFO* given_ = nullptr; // the entry next() gave last, while the buffer holds it
-  std::string given_name_;                      // its name, as next() handed it out
+  std::string given_name_;                       // its name, as next() handed it out
   bool passed_over_subdirectory_ = false;
   State state_ = State::kReading;
   bool restart_ = false; // the next read starts from the first entry
