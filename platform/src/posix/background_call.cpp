@@ -1,9 +1,29 @@
 // Linux backend's background call: one call at a time on a thread of its own, POSIX calls only.
 #include "background_call.h"
 
+#include <atomic>
 #include <csignal>
+#include <ctime>
 
 namespace platform::posix {
+
+namespace {
+
+// Calls under way on any thread: lock-free, so that a signal handler may
+// look at it.
+std::atomic<int> under_way{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+} // namespace
+
+void settle_background_calls(int milliseconds) noexcept {
+  struct timespec tick {
+    0, 1000 * 1000
+  };
+  for (int waited = 0; under_way.load() > 0 && waited < milliseconds; ++waited) {
+    ::nanosleep(&tick, nullptr);
+  }
+}
 
 BackgroundCall::~BackgroundCall() {
   if (thread_state_ != Thread::kRunning) {
@@ -28,6 +48,7 @@ void BackgroundCall::start(Job job, void* context) {
     result_ = job(context);
     return;
   }
+  under_way.fetch_add(1);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     job_ = job;
@@ -61,6 +82,8 @@ void BackgroundCall::serve() {
     void* context = context_;
     lock.unlock();
     std::ptrdiff_t result = job(context);
+    // Before the lock, which the thread that a signal interrupts may hold.
+    under_way.fetch_sub(1);
     lock.lock();
     result_ = result;
     job_ = nullptr;

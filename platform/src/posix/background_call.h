@@ -13,6 +13,10 @@ namespace platform::posix {
 // before, when that one is the slower. The thread is started by the first
 // call and ended with the object; where it cannot be started, every call runs
 // on the caller's thread, at once.
+// Waits, from a signal handler too, until no background call is writing or
+// reading any more, or `milliseconds` have gone by.
+void settle_background_calls(int milliseconds) noexcept;
+
 class BackgroundCall {
 public:
   using Job = std::ptrdiff_t (*)(void* context);
