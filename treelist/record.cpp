@@ -72,9 +72,6 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 
 void two_digits(platform::TextRoom& room, unsigned value) { room.copy(&kDigitPairs[2 * value], 2); }
 
-// The size in decimal. One that fits 32 bits is worked out in 32 bits,
-// which a 16-bit system's processor divides in one instruction where a
-// 64-bit division is a long routine per digit; two digits a division.
 // A size past 32 bits, apart from the rest so that the rest keeps no 64-bit
 // value on its stack, which a 16-bit build would realign for every record.
 [[gnu::noinline]] void long_decimal(platform::TextRoom& room, std::uint64_t value) {
@@ -82,7 +79,32 @@ void two_digits(platform::TextRoom& room, unsigned value) { room.copy(&kDigitPai
   room.copy(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
 }
 
+// A value below 10,000, the size of most files, without leading zeros: one
+// division, by a constant the compiler multiplies by, and two look-ups
+// placed straight into the room.
+inline void four_digits(platform::TextRoom& room, unsigned value) {
+  unsigned high = value / 100;
+  unsigned low = value - high * 100;
+  if (high >= 10) {
+    two_digits(room, high);
+  } else if (high != 0) {
+    room.put(static_cast<char>('0' + high));
+  }
+  if (high != 0 || low >= 10) {
+    two_digits(room, low);
+  } else {
+    room.put(static_cast<char>('0' + low));
+  }
+}
+
+// The size in decimal. One that fits 32 bits is worked out in 32 bits,
+// which a 16-bit system's processor divides in one instruction where a
+// 64-bit division is a long routine per digit; two digits a division.
 void decimal(platform::TextRoom& room, std::uint64_t value) {
+  if (value < 10000) {
+    four_digits(room, static_cast<unsigned>(value));
+    return;
+  }
   if (value > 0xFFFFFFFFU) {
     long_decimal(room, value);
     return;

@@ -75,7 +75,10 @@ private:
   // files. The directory is then set for its second pass; one in which the
   // first saw no subdirectory to enter is left at once, as a subdirectory
   // made meanwhile may be.
-  WalkOutcome list_files() {
+  // Inline in both its callers: a walk calls it for every directory it
+  // enters, most of them leaves with little or nothing in them, where the
+  // call costs the 16-bit build a few per cent of the walk.
+  [[gnu::always_inline]] WalkOutcome list_files() {
     Level& level = levels_.back();
     Directory& directory = *level.directory;
     bool first_file = true;

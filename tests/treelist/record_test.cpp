@@ -95,6 +95,32 @@ TEST(WriteRecord, WritesSixFieldsWithNormalisedNamesAndDates) {
   }
 }
 
+// Sizes are written by the number of digits they have, each way to its
+// edges: no leading zero and none lost within.
+TEST(WriteRecord, WritesEverySizeInPlainDecimal) {
+  const std::uint64_t sizes[] = {0,
+                                 5,
+                                 9,
+                                 10,
+                                 99,
+                                 100,
+                                 101,
+                                 999,
+                                 1000,
+                                 1009,
+                                 9999,
+                                 10000,
+                                 10001,
+                                 100000,
+                                 4294967295u,
+                                 4294967296u,
+                                 18446744073709551615u};
+  for (std::uint64_t size : sizes) {
+    EXPECT_EQ(record_of({"", "x", DosDate{0}, size}), ",\"\",\"X\",\"\",00/00/80," + std::to_string(size) + "\r\n")
+        << size;
+  }
+}
+
 // A record is put together in the writer's buffer when the buffer can hold
 // the longest it could be, and goes out from a copy of its own otherwise; the
 // bytes are the same either way, and records that straddle a flush lose none.
