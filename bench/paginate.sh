@@ -44,13 +44,15 @@ time_us() { # command... -> wall microseconds
   end=$(now)
   echo $(((end - start) / 1000))
 }
-# All three on one processor when taskset is there, so that moving between
-# processors and their caches does not favour one of them.
+# Every command on the same two processors when taskset is there, so that
+# moving between processors and their caches does not favour one of them:
+# two, since paginate's standard output is written by a second thread while
+# its first makes the next pages; the single-threaded commands use one.
 pin=()
-if command -v taskset >/dev/null; then
-  cpu=$(($(nproc) - 1))
-  pin=(taskset -c "$cpu")
-  echo "pinned to cpu $cpu"
+if command -v taskset >/dev/null && (($(nproc) >= 2)); then
+  cpus="$(($(nproc) - 2)),$(($(nproc) - 1))"
+  pin=(taskset -c "$cpus")
+  echo "pinned to cpus $cpus"
 fi
 # Each writes a file, as paginate's users do; writing the larger output of
 # paginate costs it more than /dev/null would show.

@@ -3,6 +3,7 @@
 #include "layout_scan.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -79,7 +80,8 @@ constexpr int tab_spaces(bool numbered, int column) {
 // Where the placed bytes go: a window of the writer's own buffer, written
 // ahead and handed over when full, so that a byte costs a store and not a
 // call. A writer whose buffer cannot hold a window takes the bytes from a
-// window of ours. Page headers go through the writer itself.
+// window of ours. Page headers are placed in it too; only the form feed
+// after the last page goes through the writer itself.
 class Output {
 public:
   // The most that one step of the layout writes: the line end and
@@ -120,6 +122,7 @@ public:
       : header_(header), numbered_(numbered), output_(output), number_(number) {}
 
   void run(platform::TextReader& input) {
+    window_ = output_.open();
     page_start();
     // By raw block of the input; within it by run of ordinary bytes and by
     // stop byte. The scan that finds the layout bytes finds the reader's CRs
@@ -131,6 +134,7 @@ public:
       }
       const char* p = block.data();
       const char* const end = p + block.size();
+      scan_.start(p);
       while (p < end) {
         if (!break_pending_ && page_lines_ < kPageLines) {
           p = quick_steps(p, end);
@@ -151,7 +155,7 @@ public:
           layout_byte(c);
           continue;
         }
-        std::size_t run = ordinary_run(p, static_cast<std::size_t>(end - p));
+        auto run = static_cast<std::size_t>(scan_.next(p, end) - p);
         place_text(p, run, static_cast<std::size_t>(end - p));
         p += run;
       }
@@ -171,6 +175,7 @@ private:
     // One turn of the loop: a number, a line's text, a tab's move.
     static_assert(Output::kMostPerStep >= LineNumberField::kCopySize + kLineWidth + kShortPiece);
     platform::TextRoom room = window_.room;
+    StopScan scan = scan_;
     const char* const limit = window_.limit;
     int column = column_;
     int lines = page_lines_;
@@ -180,7 +185,7 @@ private:
       // Stop bytes come in rows, the tabs of an indent: a look at the byte
       // is cheaper than a scan that stops at once.
       if (!is_stop_byte(static_cast<unsigned char>(*p))) {
-        auto run = static_cast<int>(ordinary_run(p, static_cast<std::size_t>(end - p)));
+        auto run = static_cast<int>(scan.next(p, end) - p);
         int start = text_start();
         if (start + run > kLineWidth) {
           break;
@@ -233,6 +238,7 @@ private:
       ++p;
     }
     window_.room = room;
+    scan_ = scan;
     column_ = column;
     page_lines_ = lines;
     return p;
@@ -260,13 +266,16 @@ private:
     }
   }
 
-  // With the window handed over: the header goes through the writer.
+  // The header goes in the window like the text, in the one it is in when
+  // that has room for it and for the rest of the step.
   void page_start() {
-    platform::TextWriter& out = output_.writer();
-    out.write(header_.line(++page_));
-    out.write(header_.description_line());
-    out.put('\n');
-    window_ = output_.open();
+    assert(header_.most_placed() + Output::kMostPerStep <= Output::kWindowSize && "a header that no window holds");
+    auto left = static_cast<std::size_t>(window_.limit + Output::kMostPerStep - window_.room.position());
+    if (left < header_.most_placed() + Output::kMostPerStep) {
+      output_.hand_over(window_);
+      window_ = output_.open();
+    }
+    header_.place(++page_, window_.room);
     page_lines_ = header_.line_count();
     column_ = 0;
     margin_ = 0;
@@ -281,8 +290,7 @@ private:
   // line gets its number before its first byte.
   void settle() {
     if (break_pending_) {
-      output_.hand_over(window_);
-      output_.writer().put(kFormFeed);
+      window_.room.put(kFormFeed);
       page_start();
       break_pending_ = false;
     }
@@ -411,6 +419,7 @@ private:
   const bool numbered_;
   Output& output_;
   Output::Window window_{};
+  StopScan scan_; // where the stops of the block are, from one run to the next
 
   int column_ = 0;
   int margin_ = 0; // the column a backspace may not pass: where the text of the output line begins

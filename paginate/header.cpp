@@ -107,6 +107,24 @@ PageHeader::PageHeader(int object_code, std::string_view file_name, std::string_
   }
 }
 
+void PageHeader::place(std::uint64_t page, platform::TextRoom& room) const {
+  // Neither part holds a line feed: the path and the description are one
+  // line each.
+  room.copy(line_start_.data(), line_start_.size());
+  char digits[kMostPageDigits];
+  auto count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, page).ptr - digits);
+  for (std::size_t fill = count; fill < 4; ++fill) {
+    room.put(' ');
+  }
+  room.copy(digits, count);
+  room.end_line();
+  if (!description_line_.empty()) {
+    room.copy(description_line_.data(), description_line_.size() - 1);
+    room.end_line();
+  }
+  room.end_line();
+}
+
 std::string PageHeader::line(std::uint64_t page) const {
   std::string text = line_start_ + padded_number(page, 4, ' ');
   text += '\n';

@@ -2,6 +2,7 @@
 
 #include "platform/dos_date.h"
 #include "platform/path_style.h"
+#include "platform/text_stream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,11 @@ public:
 
   // The header line of `page`, its line feed included.
   std::string line(std::uint64_t page) const;
+  // The top of `page` as a page begins with it: the header line, the
+  // description line and the empty line, placed in `room` with nothing
+  // composed again; at most most_placed() bytes.
+  void place(std::uint64_t page, platform::TextRoom& room) const;
+  std::size_t most_placed() const { return line_start_.size() + kMostPageDigits + description_line_.size() + 5; }
   // The description line with its line feed, or empty when there is none.
   const std::string& description_line() const { return description_line_; }
   // Lines the header takes on every page: header line, description line
@@ -36,6 +42,7 @@ public:
   int line_count() const { return description_line_.empty() ? 2 : 3; }
 
 private:
+  static constexpr std::size_t kMostPageDigits = 20;
   std::string line_start_; // the header line up to and including " Page:"
   std::string description_line_;
 };

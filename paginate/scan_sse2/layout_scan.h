@@ -5,33 +5,101 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <emmintrin.h>
 
 namespace paginate {
 
-// The scan of x86-64, whose every processor has SSE2: sixteen bytes at a
-// time. A byte below 27 is a candidate, found with one compare of the whole
-// vector; only the candidates are judged one by one, and in text nearly
-// every one is a stop byte. The tail shorter than a vector goes by words.
-inline std::size_t ordinary_run(const char* data, std::size_t size) {
-  using Bytes = unsigned char __attribute__((vector_size(16)));
-  std::size_t i = 0;
-  while (i + sizeof(Bytes) <= size) {
-    Bytes v;
-    std::memcpy(&v, data + i, sizeof v);
-    auto low = v < static_cast<unsigned char>(kStopBelow);
-    auto candidates = static_cast<unsigned>(_mm_movemask_epi8(std::bit_cast<__m128i>(low)));
-    while (candidates != 0) {
-      std::size_t at = i + static_cast<std::size_t>(std::countr_zero(candidates));
-      if (is_stop_byte(static_cast<unsigned char>(data[at]))) {
+// The scan of x86-64, whose every processor has SSE2: the bytes below 27 of
+// sixteen bytes at once, by one compare of the whole vector, four vectors to
+// a mask of 64 bits; only those are judged one by one, and in text nearly
+// every one is a stop byte. A block's stops are found from one mask after
+// another, each by the lowest bit left, so no byte is scanned twice however
+// short the runs between the stops are.
+class StopScan {
+public:
+  // A new block: the masks of the one before are no longer its bytes.
+  void start(const char* block) {
+    base_ = block;
+    covered_ = 0;
+    mask_ = 0;
+  }
+
+  // The first stop byte at or after `p`, or `end` when there is none before
+  // it. Every call of a block goes no further back than the one before.
+  const char* next(const char* p, const char* end) {
+    auto offset = static_cast<std::size_t>(p - base_);
+    if (offset < covered_) {
+      if (const char* stop = first_stop(p, mask_ >> offset); stop != nullptr) {
+        return stop;
+      }
+      p = base_ + covered_;
+    }
+    while (p < end) {
+      cover(p, static_cast<std::size_t>(end - p));
+      if (const char* stop = first_stop(p, mask_); stop != nullptr) {
+        return stop;
+      }
+      p += covered_;
+    }
+    return end;
+  }
+
+private:
+  // The first of the candidates flagged in `bits` from `p` on that is a stop
+  // byte: in text nearly every one is.
+  static const char* first_stop(const char* p, std::uint64_t bits) {
+    while (bits != 0) {
+      const char* at = p + std::countr_zero(bits);
+      if (is_stop_byte(static_cast<unsigned char>(*at))) {
         return at;
       }
-      candidates &= candidates - 1;
+      bits &= bits - 1;
     }
-    i += sizeof v;
+    return nullptr;
   }
-  return i + ordinary_prefix_by_word<std::uint64_t>(data + i, size - i);
+
+  static constexpr std::size_t kVector = 16;
+  static constexpr std::size_t kCovered = 64;
+
+  // The bytes below 27 of sixteen bytes, the only ones that can be stop
+  // bytes, as the low 16 bits.
+  static std::uint64_t stops_of_vector(const char* p) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(kStopBelow - 1)), v);
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(low));
+  }
+
+  // The mask of the next 64 bytes from `p`, or of all `size` there are when
+  // fewer: whole vectors where the block has them, the rest a byte at a time.
+  void cover(const char* p, std::size_t size) {
+    base_ = p;
+    if (size >= kCovered) {
+      covered_ = kCovered;
+      mask_ = stops_of_vector(p) | stops_of_vector(p + kVector) << kVector |
+              stops_of_vector(p + 2 * kVector) << (2 * kVector) | stops_of_vector(p + 3 * kVector) << (3 * kVector);
+      return;
+    }
+    covered_ = size;
+    mask_ = 0;
+    std::size_t i = 0;
+    for (; i + kVector <= size; i += kVector) {
+      mask_ |= stops_of_vector(p + i) << i;
+    }
+    for (; i < size; ++i) {
+      mask_ |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]) < kStopBelow) << i;
+    }
+  }
+
+  const char* base_ = nullptr;
+  std::size_t covered_ = 0; // bytes from base_ that mask_ holds a bit for
+  std::uint64_t mask_ = 0;
+};
+
+// How many of the first `size` bytes are ordinary text, by the scan above.
+inline std::size_t ordinary_run(const char* data, std::size_t size) {
+  StopScan scan;
+  scan.start(data);
+  return static_cast<std::size_t>(scan.next(data, data + size) - data);
 }
 
 } // namespace paginate

@@ -88,14 +88,15 @@ std::string_view TextReader::read_raw() {
 
 TextWriter::TextWriter(ByteSink& sink, Buffering buffering, std::size_t buffer_size)
     : sink_(sink), buffer_(new char[std::max<std::size_t>(buffer_size, 2)]),
-      capacity_(std::max<std::size_t>(buffer_size, 2)), buffered_(buffering == Buffering::kBuffered) {}
+      capacity_(std::max<std::size_t>(buffer_size, 2)), buffered_(buffering == Buffering::kBuffered),
+      behind_wanted_(buffered_ && sink_.writes_behind()) {}
 
 TextWriter::~TextWriter() { flush(); }
 
 void TextWriter::append_lf_converted(std::string_view text) {
   while (!text.empty()) {
     if (capacity_ - length_ < 2) {
-      flush();
+      send();
     }
     char* to = buffer_.get() + length_;
     text.remove_prefix(copy_lf_converted(text, to, capacity_ - length_));
@@ -104,13 +105,13 @@ void TextWriter::append_lf_converted(std::string_view text) {
 }
 
 void TextWriter::commit_spare(const char* from, std::size_t size) {
-  flush();
+  send();
   std::size_t left = size;
   while (left > 0) {
     std::size_t block = std::min(left, capacity_);
     std::memcpy(buffer_.get(), from, block);
     length_ = block;
-    flush();
+    send();
     from += block;
     left -= block;
   }
@@ -123,16 +124,52 @@ void TextWriter::write(std::string_view text) {
   }
 }
 
-bool TextWriter::flush() {
+void TextWriter::send() {
   note_room(0);
-  if (length_ > 0) {
-    // After a failure nothing more is sent: the stream's data are already lost.
-    // Bytes written after the close are lost as well, and say so.
-    if (closed_ || (ok_ && !sink_.write(buffer_.get(), length_))) {
+  if (length_ == 0) {
+    return;
+  }
+  // After a failure nothing more is sent: the stream's data are already lost.
+  // Bytes written after the close are lost as well, and say so.
+  if (closed_) {
+    ok_ = false;
+  } else if (!behind_wanted_) {
+    if (ok_ && !sink_.write(buffer_.get(), length_)) {
       ok_ = false;
     }
-    length_ = 0;
+  } else {
+    // One block in the sink's hands at a time, so the blocks arrive in their
+    // order and none is sent behind one that failed.
+    finish_behind();
+    if (ok_) {
+      // Taken when the first buffer is full: a run whose output fits one
+      // buffer never needs it, and from then on memory stays as it is.
+      if (behind_ == nullptr) {
+        behind_.reset(new char[capacity_]);
+      }
+      if (sink_.start_write(buffer_.get(), length_)) {
+        writing_ = true;
+        buffer_.swap(behind_);
+      } else {
+        ok_ = false;
+      }
+    }
   }
+  length_ = 0;
+}
+
+void TextWriter::finish_behind() {
+  if (writing_) {
+    writing_ = false;
+    if (!sink_.finish_write()) {
+      ok_ = false;
+    }
+  }
+}
+
+bool TextWriter::flush() {
+  send();
+  finish_behind();
   return ok_;
 }
 

@@ -2,7 +2,10 @@
 // pages that reach the limit are a write failure in the program's own words,
 // never a run ended by a signal; pages that fit are written whole.
 #include "paginate.h"
+#include "platform/file_system.h"
+#include "platform/program.h"
 #include "platform_testing/bytes.h"
+#include "platform_testing/memory_stream.h"
 #include "test_support/child_process.h"
 #include "test_support/file_size_limit.h"
 #include "test_support/program_test.h"
@@ -37,7 +40,8 @@ protected:
       input << "line " << line << " of a listing long enough to fill many pages\n";
     }
     setup_.program = binary_;
-    setup_.arguments = {"11", "listing.txt", "Listing"};
+    // By its whole path, so that a run in this process names it the same.
+    setup_.arguments = {"11", (directory_ / "listing.txt").string(), "Listing"};
     setup_.directory = directory_.string();
     setup_.output_path = (directory_ / "pages.prn").string();
   }
@@ -51,6 +55,18 @@ TEST_F(FileSizeLimit, PagesPastTheLimitAreAWriteFailure) {
   ASSERT_EQ(free_run.exit_code, 0) << free_run.err;
   const std::string pages = platform_testing::read_file(setup_.output_path);
   ASSERT_GT(pages.size(), 2 * platform::bulk_output_buffer_size()) << "the pages outgrow the output buffer twice";
+  // Standard output went out in blocks, each written while the next was
+  // made: they reached the file whole and in their order, byte for byte the
+  // pages that the same run makes in memory.
+  platform_testing::MemorySink made;
+  platform_testing::MemorySink messages;
+  {
+    platform::TextWriter out(made);
+    platform::TextWriter err(messages, platform::TextWriter::Buffering::kUnbuffered);
+    platform::Io io{out, err, platform::host_file_system()};
+    ASSERT_EQ(paginate::run({setup_.arguments.begin(), setup_.arguments.end()}, io), 0) << messages.data();
+  }
+  EXPECT_EQ(platform_testing::byte_difference(pages, made.data()), "") << "the file holds the pages in order";
 
   platform_testing::expect_file_size_limits(
       setup_, pages.size(), pages.size() / 2, "ERROR! Cannot write output!\r\n", [&](std::uint64_t limit, bool) {

@@ -27,6 +27,15 @@ template <std::size_t N> std::size_t prefix_by_rule(const std::array<char, N>& t
   return i;
 }
 
+template <std::size_t N>
+std::size_t prefix_by_rule_from(const std::array<char, N>& text, std::size_t from, std::size_t size) {
+  std::size_t i = from;
+  while (i < size && !stop_by_rule(static_cast<unsigned char>(text[i]))) {
+    ++i;
+  }
+  return i - from;
+}
+
 TEST(LayoutBytes, EveryByteValueFollowsTheRule) {
   for (int c = 0; c < 256; ++c) {
     EXPECT_EQ(is_layout_byte(static_cast<unsigned char>(c)), layout_by_rule(static_cast<unsigned char>(c))) << c;
@@ -57,6 +66,36 @@ TEST(LayoutBytes, ScanAgreesWithTheRuleForEveryByteInEveryLane) {
   expect_every_byte_in_every_lane<19>(ordinary_prefix_by_word<std::uint64_t>, "8-byte words");
   expect_every_byte_in_every_lane<19>(ordinary_prefix_by_word<std::uint32_t>, "4-byte words");
   expect_every_byte_in_every_lane<47>(ordinary_run, "the build's scan");
+}
+
+// The build's scan as the engine uses it, one stop after another through a
+// block, with what it keeps from one to the next: each byte value in each
+// lane of three masks' worth and a tail, among stops every 29 bytes, the
+// block cut at the lengths around the masks' edges, each stop sought from
+// the byte after the last and from a little further on.
+TEST(LayoutBytes, StopsFoundOneAfterAnotherFollowTheRule) {
+  std::array<char, 150> text{};
+  const std::size_t sizes[] = {0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 150};
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    for (int c = 0; c < 256; ++c) {
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = i % 29 == 28 ? '\n' : 'x';
+      }
+      text[at] = static_cast<char>(c);
+      for (std::size_t size : sizes) {
+        for (std::size_t skip : {std::size_t{0}, std::size_t{2}}) {
+          paginate::StopScan scan;
+          scan.start(text.data());
+          for (std::size_t from = 0; from < size;) {
+            auto stop = static_cast<std::size_t>(scan.next(text.data() + from, text.data() + size) - text.data());
+            std::size_t by_rule = from + prefix_by_rule_from(text, from, size);
+            ASSERT_EQ(stop, by_rule) << "byte " << c << " at " << at << ", " << size << " bytes, from " << from;
+            from = stop + 1 + stop % (skip + 1);
+          }
+        }
+      }
+    }
+  }
 }
 
 // A byte below 27 that is not a layout byte borrows from the lanes above it,

@@ -266,3 +266,98 @@ TEST(TextWriter, FailedWriteOrCloseIsReported) {
 }
 
 } // namespace
+
+// A sink that writes behind its caller at the latest moment it may: a block
+// is taken only when the writer waits for it, so a writer that touched a
+// block it had handed over, or handed over two at once, garbles the data.
+// Refuses the block numbered `fail_block` (from 1) and every byte after it.
+class LateSink final : public platform::ByteSink {
+public:
+  explicit LateSink(std::size_t fail_block = 0) : fail_block_(fail_block) {}
+
+  bool write(const char* data, std::size_t size) override {
+    EXPECT_EQ(pending_, nullptr) << "a write beside a block still being written";
+    data_.append(data, size);
+    return true;
+  }
+  bool writes_behind() const override { return true; }
+  bool start_write(const char* data, std::size_t size) override {
+    EXPECT_EQ(pending_, nullptr) << "a second block handed over before the first was waited for";
+    ++blocks_;
+    pending_ = data;
+    pending_size_ = size;
+    return true;
+  }
+  bool finish_write() override {
+    if (pending_ == nullptr) {
+      return ok_;
+    }
+    if (blocks_ == fail_block_) {
+      ok_ = false;
+    }
+    if (ok_) {
+      data_.append(pending_, pending_size_);
+    }
+    pending_ = nullptr;
+    return ok_;
+  }
+
+  const std::string& data() const { return data_; }
+  std::size_t blocks() const { return blocks_; }
+  bool pending() const { return pending_ != nullptr; }
+
+private:
+  std::size_t fail_block_;
+  std::string data_;
+  const char* pending_ = nullptr;
+  std::size_t pending_size_ = 0;
+  std::size_t blocks_ = 0;
+  bool ok_ = true;
+};
+
+// Every way bytes reach a writer's buffer, over many blocks of a small one:
+// text with line ends, single bytes, rooms in the buffer and rooms larger
+// than it.
+std::string write_every_way(TextWriter& writer) {
+  std::string expected;
+  std::array<char, 64> spare{};
+  for (int i = 0; i < 40; ++i) {
+    std::string line = "line " + std::to_string(i) + "\n";
+    writer.write(line);
+    expected += line.substr(0, line.size() - 1) + "\r\n";
+    writer.put(static_cast<char>('a' + i % 26));
+    expected += static_cast<char>('a' + i % 26);
+    std::size_t size = i % 3 == 0 ? 40 : 5;
+    platform::TextRoom room = writer.reserve(size, spare);
+    std::string text(size - 2, static_cast<char>('A' + i % 26));
+    room.copy(text.data(), text.size());
+    room.end_line();
+    writer.commit(room);
+    expected += text + "\r\n";
+  }
+  return expected;
+}
+
+TEST(TextWriter, BlocksWrittenBehindArriveWholeAndInOrder) {
+  LateSink sink;
+  TextWriter writer(sink, TextWriter::Buffering::kBuffered, 16);
+  std::string expected = write_every_way(writer);
+  EXPECT_TRUE(writer.flush());
+  EXPECT_FALSE(sink.pending()) << "flush waits for the block behind";
+  EXPECT_GT(sink.blocks(), 20u);
+  EXPECT_EQ(sink.data(), expected);
+}
+
+TEST(TextWriter, ABlockLostBehindTheWriterIsReportedAndNothingFollowsIt) {
+  for (std::size_t fail_block : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
+    LateSink sink(fail_block);
+    TextWriter writer(sink, TextWriter::Buffering::kBuffered, 16);
+    std::string expected = write_every_way(writer);
+    EXPECT_FALSE(writer.flush()) << fail_block;
+    EXPECT_FALSE(writer.close()) << fail_block;
+    EXPECT_EQ(sink.blocks(), fail_block) << "no block is handed over behind a lost one";
+    EXPECT_EQ(sink.data(), expected.substr(0, sink.data().size())) << "the blocks before it, whole";
+    EXPECT_EQ(sink.data().empty(), fail_block == 1) << fail_block;
+    EXPECT_LE(sink.data().size(), 16 * (fail_block - 1)) << fail_block;
+  }
+}

@@ -165,7 +165,7 @@ public:
 
   void put(char c) {
     if (length_ + 2 > capacity_) {
-      flush();
+      send();
     }
     length_ = static_cast<std::size_t>(put_converted(c, buffer_.get() + length_) - buffer_.get());
     if (!buffered_) {
@@ -177,7 +177,7 @@ public:
   // data inside a field, not the end of a line.
   void put_unconverted(char c) {
     if (length_ + 1 > capacity_) {
-      flush();
+      send();
     }
     buffer_[length_++] = c;
     if (!buffered_) {
@@ -196,7 +196,7 @@ public:
   // in blocks of the buffer's size.
   TextRoom reserve(std::size_t size, std::span<char> spare) {
     if (size > capacity_ - length_) {
-      flush();
+      send();
       if (size > capacity_) {
         assert(size <= spare.size() && "a spare smaller than the room");
         note_room(size);
@@ -223,14 +223,20 @@ public:
     }
   }
 
-  // Hands the buffered bytes to the sink; false once any write has failed.
+  // Hands the buffered bytes to the sink and waits until it has written
+  // them; false once any write has failed.
   bool flush();
   // Flushes and closes the sink; false when anything written was lost.
   bool close();
-  // False once any write has failed.
+  // False once any write has failed; a sink that writes behind tells of a
+  // failure by the next block handed to it or by flush.
   bool ok() const { return ok_; }
 
 private:
+  // Hands the full buffer to the sink, which may still be writing it when
+  // this returns: the writer goes on in a second buffer of the same size.
+  void send();
+  void finish_behind();
   void append_lf_converted(std::string_view text);
   void commit_spare(const char* from, std::size_t size);
   void note_room([[maybe_unused]] std::size_t size) {
@@ -241,9 +247,12 @@ private:
 
   ByteSink& sink_;
   std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> behind_; // the block a sink that writes behind may be writing
   std::size_t capacity_;
   std::size_t length_ = 0;
   bool buffered_;
+  bool behind_wanted_;   // the sink writes behind, so blocks alternate between two buffers
+  bool writing_ = false; // behind_ is handed over and not yet waited for
   bool ok_ = true;
   bool closed_ = false;
 #ifndef NDEBUG

@@ -1,6 +1,7 @@
 // Linux side of console.h: the standard streams on descriptors 0 to 2, with POSIX calls only.
 #include "../console.h"
 
+#include "background_call.h"
 #include "fd_stream.h"
 
 #include <cerrno>
@@ -21,10 +22,43 @@ public:
 private:
   int fd_;
 };
+
+// Standard output, its blocks written behind the run: pages and blocks go
+// out while the next are made.
+class StandardOutput final : public ByteSink {
+public:
+  bool write(const char* data, std::size_t size) override {
+    // Behind a block still being written, never beside it.
+    bool earlier = finish_write();
+    return posix::write_fd(STDOUT_FILENO, data, size) && earlier;
+  }
+  bool writes_behind() const override { return true; }
+  bool start_write(const char* data, std::size_t size) override {
+    data_ = data;
+    size_ = size;
+    call_.start(write_block, this);
+    return true;
+  }
+  bool finish_write() override { return call_.finish() == 0; }
+  bool close() override {
+    bool earlier = finish_write();
+    return (::close(STDOUT_FILENO) == 0 || errno == EBADF) && earlier;
+  }
+
+private:
+  static std::ptrdiff_t write_block(void* self) {
+    auto* out = static_cast<StandardOutput*>(self);
+    return posix::write_fd(STDOUT_FILENO, out->data_, out->size_) ? 0 : -1;
+  }
+
+  posix::BackgroundCall call_;
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 } // namespace
 
 ByteSink& standard_output() {
-  static StandardSink sink(STDOUT_FILENO);
+  static StandardOutput sink;
   return sink;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/cleanup.h"
 
+#include "background_call.h"
 #include "ending_signals.h"
 
 #include <csignal>
@@ -12,10 +13,16 @@ namespace platform {
 
 namespace {
 
+constexpr int kSettleMilliseconds = 500;
+
 // Ends the run as the signal asked, once the output is discarded, so that
 // the exit status still tells the caller which signal it was. Only
 // async-signal-safe calls: the discard was prepared when the output opened.
 extern "C" void end_by_signal(int number) {
+  // A block of standard output that the second thread is writing reaches
+  // its file whole, as it did when the run wrote it itself; a write that
+  // cannot end (a pipe nobody reads) does not hold the ending up for long.
+  posix::settle_background_calls(kSettleMilliseconds);
   run_cleanup();
   struct sigaction plain {};
   plain.sa_handler = SIG_DFL;
