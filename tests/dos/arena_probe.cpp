@@ -77,10 +77,14 @@ bool take_and_give_back(std::size_t count, std::size_t size, Order order) {
   return true;
 }
 
-// Each level holds a frame of its own of some 256 bytes.
+// Each level holds a frame of its own of some 256 bytes, every byte of it
+// written, so that the stack that grows past its room writes over the guard
+// below it rather than stepping over it.
 int recurse(int depth) {
   volatile char frame[256];
-  frame[0] = static_cast<char>(depth);
+  for (volatile char& byte : frame) {
+    byte = static_cast<char>(depth);
+  }
   if (depth == 0) {
     return frame[0];
   }
