@@ -16,6 +16,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <string>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -560,6 +562,14 @@ public:
     // Held so that a copy that runs out of memory does not leak it.
     std::unique_ptr<char, decltype(&std::free)> text(::getcwd(nullptr, 0), &std::free);
     if (text == nullptr) {
+      // The system allocates the copy itself: one it could not allocate is
+      // memory run out, which ends the run as any other allocation does,
+      // and says nothing of the directory.
+      if (errno == ENOMEM) {
+        if (std::new_handler out_of_memory = std::get_new_handler()) {
+          out_of_memory();
+        }
+      }
       return std::nullopt;
     }
     return std::string(text.get());
