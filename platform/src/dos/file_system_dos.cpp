@@ -8,6 +8,7 @@
 #include "find_record.h"
 #include "handle_io.h"
 #include "kept_directories.h"
+#include "runtime/byte_scan.h"
 #include "runtime/dos_call.h"
 
 #include <array>
@@ -246,7 +247,7 @@ public:
         passed_over_subdirectory_ = passed_over_subdirectory_ || matches_directory_search(attributes);
         continue;
       }
-      entry.name = dos::found_name(record_);
+      entry.name = name_found();
       entry.attributes = attributes;
       // A directory, and every entry of a narrower search, comes by name
       // and attributes alone.
@@ -256,6 +257,14 @@ public:
       }
       return SearchStep::kFound;
     }
+  }
+
+  // The name of the entry found, as found_name gives it, by a scan inline:
+  // a walk asks it of nearly every entry of both passes.
+  std::string_view name_found() const {
+    const auto* name = reinterpret_cast<const char*>(record_.data() + dos::kRecordName);
+    const auto* end = reinterpret_cast<const char*>(dos::scan_for_byte(name, 0, dos::kRecordNameBytes));
+    return {name, end == nullptr ? dos::kRecordNameBytes : static_cast<std::size_t>(end - name)};
   }
 
   // A new find-first on the same directory: nothing on DOS can put another

@@ -4,6 +4,8 @@
 // This file is compiled without the loop patterns that the compiler would
 // turn back into calls of these very functions (platform/src/dos/runtime).
 
+#include "byte_scan.h"
+
 #include <cstddef>
 
 extern "C" {
@@ -55,13 +57,8 @@ std::size_t strlen(const char* text) {
 // this: the string instruction costs a program in DOS far less per byte than
 // a loop of compare and branch.
 void* memchr(const void* data, int value, std::size_t size) {
-  if (size == 0) {
-    return nullptr;
-  }
-  const auto* next = static_cast<const unsigned char*>(data);
-  bool found = false;
-  asm volatile("addr32 repne scasb" : "=@ccz"(found), "+D"(next), "+c"(size) : "a"(value) : "memory");
-  return found ? const_cast<unsigned char*>(next - 1) : nullptr; // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  const unsigned char* found = platform::dos::scan_for_byte(data, static_cast<unsigned char>(value), size);
+  return const_cast<unsigned char*>(found); // NOLINT(cppcoreguidelines-pro-type-const-cast)
 }
 
 } // extern "C"
