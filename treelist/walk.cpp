@@ -72,12 +72,12 @@ private:
   std::size_t path_length(std::string_view name) const { return listing_.root.size() + relative_.size() + name.size(); }
 
   // The first pass of the top level's directory: a record for each of its
-  // files. The directory is then set for its second pass; one in which the
-  // first saw no subdirectory to enter is left at once, as a subdirectory
-  // made meanwhile may be.
-  // Inline in both its callers: a walk calls it for every directory it
-  // enters, most of them leaves with little or nothing in them, where the
-  // call costs the 16-bit build a few per cent of the walk.
+  // files, which are all it asks for; the search tells afterwards whether it
+  // passed over a subdirectory to enter. The directory is then set for its
+  // second pass; one that has none is left at once, as a subdirectory made
+  // meanwhile may be. Inline in both its callers: a walk calls it for every
+  // directory it enters, most of them leaves with little or nothing in them,
+  // where the call costs the 16-bit build a few per cent of the walk.
   [[gnu::always_inline]] WalkOutcome list_files() {
     Level& level = levels_.back();
     Directory& directory = *level.directory;
