@@ -205,20 +205,15 @@ void format_record(platform::TextRoom& room, const ListingRecord& record) {
 } // namespace
 
 void append_quoted(std::string& field, std::string_view text) {
-  // Nearly every name holds none of the bytes that change, and goes in whole.
-  std::size_t clean = 0;
-  while (clean < text.size() &&
-         (static_cast<unsigned char>(text[clean]) > '"' || (text[clean] != '"' && text[clean] != '\x1A'))) {
-    ++clean;
+  // Through the room and the rule of every other quoted byte, into the
+  // string's own bytes: at most two for each.
+  std::size_t at = field.size();
+  field.resize(at + 2 * text.size());
+  platform::TextRoom room(field.data() + at);
+  for (char c : text) {
+    quoted_byte(room, c);
   }
-  field.append(text.data(), clean);
-  for (char c : text.substr(clean)) {
-    if (c == '"') {
-      field += "\"\"";
-    } else {
-      field += c == '\x1A' ? ' ' : c;
-    }
-  }
+  field.resize(at + room.used());
 }
 
 void write_record(platform::TextWriter& out, const ListingRecord& record) {

@@ -259,12 +259,11 @@ public:
     }
   }
 
-  // The name of the entry found, as found_name gives it, by a scan inline:
-  // a walk asks it of nearly every entry of both passes.
+  // The name of the entry found, its terminator found by a scan inline
+  // rather than a call of memchr: a walk asks it of nearly every entry of
+  // both passes.
   std::string_view name_found() const {
-    const auto* name = reinterpret_cast<const char*>(record_.data() + dos::kRecordName);
-    const auto* end = reinterpret_cast<const char*>(dos::scan_for_byte(name, 0, dos::kRecordNameBytes));
-    return {name, end == nullptr ? dos::kRecordNameBytes : static_cast<std::size_t>(end - name)};
+    return dos::found_name(record_, dos::scan_for_byte(dos::name_field(record_), 0, dos::kRecordNameBytes));
   }
 
   // A new find-first on the same directory: nothing on DOS can put another

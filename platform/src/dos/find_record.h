@@ -26,14 +26,22 @@ inline constexpr std::size_t kRecordSize = 26;
 inline constexpr std::size_t kRecordName = 30;
 inline constexpr std::size_t kRecordNameBytes = 13; // NAME.EXT and its terminator
 
+// The name field of the record: NAME.EXT and its terminator.
+inline const char* name_field(const FindRecord& record) {
+  return reinterpret_cast<const char*>(record.data() + kRecordName);
+}
+
 // The name found, as the system gives it (upper case, NAME.EXT, no dot
 // without an extension) and where it gives it, in the record, so it holds
-// while the record does. A name that fills its field without a terminator
-// still ends there. Asked of every entry a search gives, so it is inline.
+// while the record does. `terminator` is the first NUL of the name field,
+// or null: a name that fills its field without one still ends there.
+inline std::string_view found_name(const FindRecord& record, const void* terminator) {
+  const char* name = name_field(record);
+  return {name, terminator == nullptr ? kRecordNameBytes
+                                      : static_cast<std::size_t>(static_cast<const char*>(terminator) - name)};
+}
 inline std::string_view found_name(const FindRecord& record) {
-  const auto* name = reinterpret_cast<const char*>(record.data() + kRecordName);
-  const void* end = std::memchr(name, '\0', kRecordNameBytes);
-  return {name, end == nullptr ? kRecordNameBytes : static_cast<std::size_t>(static_cast<const char*>(end) - name)};
+  return found_name(record, std::memchr(name_field(record), '\0', kRecordNameBytes));
 }
 
 inline std::uint16_t found_word(const FindRecord& record, std::size_t at) {
