@@ -1,7 +1,9 @@
 #include "engine.h"
 
 #include "layout_scan.h"
+#include "line_number_field.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -28,52 +30,16 @@ constexpr char kTab = 0x09;
 constexpr char kLineFeed = 0x0A;
 constexpr char kFormFeed = 0x0C;
 
-// The source line number as the text of its field: at least five digits'
-// room right-aligned, then a space. Counted up in place, so no line pays for a
-// conversion; a number of more digits takes the columns it needs.
-class LineNumberField {
-public:
-  LineNumberField() {
-    std::memset(text_, ' ', sizeof text_);
-    text_[kLast] = '1';
-  }
-
-  void advance() {
-    std::size_t i = kLast;
-    while (text_[i] == '9') {
-      text_[i--] = '0';
-    }
-    text_[i] = text_[i] == ' ' ? '1' : static_cast<char>(text_[i] + 1);
-    if (i < start_) {
-      start_ = i;
-    }
-  }
-
-  // Places the field in one fixed-size move of kCopySize bytes; gives its
-  // length.
-  static constexpr std::size_t kCopySize = 24;
-  std::size_t place(platform::TextRoom& room) const {
-    room.copy_fixed<kCopySize>(text_ + start_, kSize - start_);
-    return kSize - start_;
-  }
-  std::size_t length() const { return kSize - start_; }
-
-private:
-  // 22 digit places hold every count of bytes a file can have.
-  static constexpr std::size_t kSize = 23;
-  static constexpr std::size_t kLast = kSize - 2;
-  char text_[kSize + kCopySize]; // the tail lets copy_to move a fixed size
-  std::size_t start_ = kSize - 6;
-};
-
 // Spaces a tab met at `column` gives. Numbered lines count their stops from the
 // text column, once the text has begun behind the number field.
 constexpr int tab_spaces(bool numbered, int column) {
   // Columns are never negative: the remainder is the low bits.
   constexpr unsigned kStopBits = kTabWidth - 1;
   static_assert((kTabWidth & kStopBits) == 0);
-  unsigned from =
-      numbered && column > kTextColumn ? static_cast<unsigned>(column - kTextColumn) : static_cast<unsigned>(column);
+  // In arithmetic rather than a choice: whether a tab is the first thing
+  // on its line is as good as random, and a mispredicted branch costs more.
+  unsigned behind_number = static_cast<unsigned>(numbered) & static_cast<unsigned>(column > kTextColumn);
+  unsigned from = static_cast<unsigned>(column) - behind_number * kTextColumn;
   return kTabWidth - static_cast<int>(from & kStopBits);
 }
 
@@ -171,75 +137,94 @@ private:
   // step writes, but with the state in locals, which the stores into the
   // window cannot touch, and without the checks that cannot fire. Stops
   // before the first byte that needs more, and gives where.
+  //
+  // A line's number is placed as soon as the line begins, so that no step
+  // asks whether it is the first of its line; a line that has no byte yet
+  // when the steps stop has it taken back. Column 0 stays the mark of a line
+  // with nothing but its number, since a tab there is counted from before it.
   const char* quick_steps(const char* p, const char* const end) {
-    // One turn of the loop: a number, a line's text, a tab's move.
-    static_assert(Output::kMostPerStep >= LineNumberField::kCopySize + kLineWidth + kShortPiece);
+    // One turn of the loop: a line's text, then a tab's move or
+    // a line end with the next line's number.
+    static_assert(Output::kMostPerStep >= kLineWidth + 2 + LineNumberField::kCopySize);
+    static_assert(Output::kMostPerStep >= kLineWidth + 2 + kShortPiece);
     platform::TextRoom room = window_.room;
     StopScan scan = scan_;
     const char* const limit = window_.limit;
+    // Text is moved a line's width at a time, so the loop stays that far
+    // from the end of the block.
+    const char* const last = end - std::min<std::ptrdiff_t>(end - p, kLineWidth);
     int column = column_;
     int lines = page_lines_;
-    // Where the text of a line begins that has none yet: behind its number.
-    auto text_start = [&] { return column == 0 && numbered_ ? static_cast<int>(number_.length()) : column; };
-    while (p < end && room.position() <= limit) {
-      // Stop bytes come in rows, the tabs of an indent: a look at the byte
-      // is cheaper than a scan that stops at once.
-      if (!is_stop_byte(static_cast<unsigned char>(*p))) {
-        auto run = static_cast<int>(scan.next(p, end) - p);
-        int start = text_start();
-        if (start + run > kLineWidth) {
+    int number_columns = numbered_ ? static_cast<int>(number_.length()) : 0;
+    int line_margin = column == 0 ? number_columns : margin_; // the margin once the line has text
+    if (column == 0 && numbered_) {
+      number_.place(room);
+    }
+    while (p < last && room.position() <= limit) {
+      const char* stop = scan.next(p, end);
+      auto run = static_cast<int>(stop - p);
+      int start = column == 0 ? number_columns : column;
+      if (start + run > kLineWidth) {
+        // A wrap: the line is filled, and the rest of the run goes through
+        // the loop again on the next line, behind the continuation indent.
+        // The wrap that fills a page is the slow steps'.
+        if (lines + 1 >= kPageLines) {
           break;
         }
-        if (start != column) {
-          number_.place(room);
-          margin_ = start;
+        int filled = kLineWidth - start;
+        room.copy_fixed<kLineWidth>(p, static_cast<std::size_t>(filled));
+        p += filled;
+        room.end_line();
+        ++lines;
+        if (numbered_) {
+          room.copy_fixed<kShortPiece>(kTabSpaces.data(), kContinuationIndent.size());
+          column = kTextColumn;
+        } else {
+          column = 0;
         }
-        place_run(room, p, static_cast<std::size_t>(run), static_cast<std::size_t>(end - p));
-        column = start + run;
-        p += run;
-        if (p == end) {
-          break;
-        }
-      }
-      char c = *p;
-      if (c == platform::TextReader::kDropped) {
-        ++p;
+        line_margin = column;
         continue;
       }
-      if (c == kLineFeed) {
-        if (text_start() != column) {
-          number_.place(room);
+      room.copy_fixed<kLineWidth>(p, static_cast<std::size_t>(run));
+      int moved = start + run;
+      column = run != 0 ? moved : column;
+      p = stop;
+      if (char c = *p; c == kTab) {
+        // The tab's stop is counted from the column before the number.
+        int spaces = tab_spaces(numbered_, column);
+        int from = column == 0 ? number_columns : column;
+        if (from + spaces > kLineWidth) {
+          break;
         }
+        room.copy_fixed<kShortPiece>(kTabSpaces.data(), static_cast<std::size_t>(spaces));
+        column = from + spaces;
+        ++p;
+      } else if (c == kLineFeed) {
         room.end_line();
         column = 0;
-        margin_ = 0;
         number_.advance();
         ++p;
+        if (numbered_) {
+          number_columns = static_cast<int>(number_.length());
+          number_.place(room);
+        }
+        line_margin = number_columns;
         if (++lines >= kPageLines) {
           break;
         }
-        continue;
-      }
-      if (c != kTab || column >= kLineWidth) {
+      } else if (c == platform::TextReader::kDropped) {
+        ++p;
+      } else {
         break;
       }
-      // The tab's stop is counted from the column before the number.
-      int spaces = tab_spaces(numbered_, column);
-      int start = text_start();
-      if (start + spaces > kLineWidth) {
-        break;
-      }
-      if (start != column) {
-        number_.place(room);
-        margin_ = start;
-      }
-      room.copy_fixed<kShortPiece>(kTabSpaces.data(), static_cast<std::size_t>(spaces));
-      column = start + spaces;
-      ++p;
+    }
+    if (column == 0 && numbered_) {
+      room.take_back(static_cast<std::size_t>(number_columns));
     }
     window_.room = room;
     scan_ = scan;
     column_ = column;
+    margin_ = column == 0 ? 0 : line_margin;
     page_lines_ = lines;
     return p;
   }
@@ -248,7 +233,9 @@ private:
   // has the bytes for it: a call of memcpy costs more than the bytes moved
   // past the end, which the window's room for a step covers.
   static void place_run(platform::TextRoom& room, const char* p, std::size_t size, std::size_t readable) {
-    if (size <= kShortPiece && readable >= kShortPiece) {
+    if (size <= kLineWidth && readable >= kLineWidth) {
+      room.copy_fixed<kLineWidth>(p, size);
+    } else if (size <= kShortPiece && readable >= kShortPiece) {
       room.copy_fixed<kShortPiece>(p, size);
     } else if (size <= 2 * kShortPiece && readable >= 2 * kShortPiece) {
       room.copy_fixed<2 * kShortPiece>(p, size);

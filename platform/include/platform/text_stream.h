@@ -66,6 +66,13 @@ public:
     at_ += size;
   }
 
+  // The last `size` bytes placed are not wanted after all: for a caller that
+  // places bytes ahead of knowing, since asking first costs it more.
+  void take_back(std::size_t size) {
+    assert(size <= used());
+    at_ -= size;
+  }
+
   const char* start() const { return start_; }
   const char* position() const { return at_; }
   std::size_t used() const { return static_cast<std::size_t>(at_ - start_); }
