@@ -204,6 +204,7 @@ private:
         column = 0;
         number_.advance();
         ++p;
+        scan.start(p);
         if (numbered_) {
           number_columns = static_cast<int>(number_.length());
           number_.place(room);

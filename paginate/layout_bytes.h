@@ -13,7 +13,8 @@ namespace paginate {
 // Every other byte is ordinary text.
 constexpr bool is_layout_byte(unsigned char c) { return c < 13 && ((0x1700u >> c) & 1u) != 0; }
 constexpr unsigned kStopBelow = 27;
-constexpr bool is_stop_byte(unsigned char c) { return c < kStopBelow && ((0x04003700u >> c) & 1u) != 0; }
+constexpr unsigned kStopBits = 0x04003700u; // bit c set for each stop byte c
+constexpr bool is_stop_byte(unsigned char c) { return c < kStopBelow && ((kStopBits >> c) & 1u) != 0; }
 
 // How many of the first `size` bytes are ordinary text, a word at a time:
 // the lowest byte below 27 in a word is the first candidate, and only bytes

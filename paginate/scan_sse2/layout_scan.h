@@ -50,7 +50,8 @@ private:
   static const char* first_stop(const char* p, std::uint64_t bits) {
     while (bits != 0) {
       const char* at = p + std::countr_zero(bits);
-      if (is_stop_byte(static_cast<unsigned char>(*at))) {
+      // A candidate is below 27, so its bit is there to look at.
+      if (((kStopBits >> static_cast<unsigned char>(*at)) & 1u) != 0) {
         return at;
       }
       bits &= bits - 1;

@@ -5,6 +5,7 @@
 #include "fd_stream.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -48,12 +49,29 @@ public:
 private:
   static std::ptrdiff_t write_block(void* self) {
     auto* out = static_cast<StandardOutput*>(self);
-    return posix::write_fd(STDOUT_FILENO, out->data_, out->size_) ? 0 : -1;
+    if (!posix::write_fd(STDOUT_FILENO, out->data_, out->size_)) {
+      return -1;
+    }
+    out->send_on();
+    return 0;
+  }
+
+  // A file's written blocks are sent on toward the disk as they go: a file
+  // the shell has cut to nothing is otherwise sent whole at the close, and
+  // the run waits for that at its end. Only a start is asked for, never a
+  // wait; what is not a file (a pipe, a terminal) refuses it once and is not
+  // asked again. Whether the data reached the disk is still the close's to
+  // tell.
+  void send_on() {
+    if (sends_on_) {
+      sends_on_ = sync_file_range(STDOUT_FILENO, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
+    }
   }
 
   posix::BackgroundCall call_;
   const char* data_ = nullptr;
   std::size_t size_ = 0;
+  bool sends_on_ = true;
 };
 } // namespace
 
