@@ -172,7 +172,7 @@ private:
           break;
         }
         int filled = kLineWidth - start;
-        room.copy_fixed<kLineWidth>(p, static_cast<std::size_t>(filled));
+        move_text<kLineWidth>(room, p, static_cast<std::size_t>(filled));
         p += filled;
         room.end_line();
         ++lines;
@@ -185,7 +185,7 @@ private:
         line_margin = column;
         continue;
       }
-      room.copy_fixed<kLineWidth>(p, static_cast<std::size_t>(run));
+      move_text<kLineWidth>(room, p, static_cast<std::size_t>(run));
       int moved = start + run;
       column = run != 0 ? moved : column;
       p = stop;
@@ -228,23 +228,6 @@ private:
     margin_ = column == 0 ? 0 : line_margin;
     page_lines_ = lines;
     return p;
-  }
-
-  // Text of at most a line's width in one fixed-size move where the source
-  // has the bytes for it: a call of memcpy costs more than the bytes moved
-  // past the end, which the window's room for a step covers.
-  static void place_run(platform::TextRoom& room, const char* p, std::size_t size, std::size_t readable) {
-    if (size <= kLineWidth && readable >= kLineWidth) {
-      room.copy_fixed<kLineWidth>(p, size);
-    } else if (size <= kShortPiece && readable >= kShortPiece) {
-      room.copy_fixed<kShortPiece>(p, size);
-    } else if (size <= 2 * kShortPiece && readable >= 2 * kShortPiece) {
-      room.copy_fixed<2 * kShortPiece>(p, size);
-    } else if (size <= 4 * kShortPiece && readable >= 4 * kShortPiece) {
-      room.copy_fixed<4 * kShortPiece>(p, size);
-    } else {
-      room.copy(p, size);
-    }
   }
 
   void make_room() {

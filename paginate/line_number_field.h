@@ -14,10 +14,11 @@ namespace paginate {
 // room right-aligned, then a space. Counted up in place, so no line pays for a
 // conversion; a number of more digits takes the columns it needs.
 //
-// The field's last eight bytes, seven digit places and the space, are counted
-// up and placed as one word: a field written a byte at a time and then read
-// whole, as the line that follows reads it, makes the read wait for the
-// writes. The bytes before them are reached only past ten million lines.
+// Where the machine's word is eight bytes, the field's last eight, seven
+// digit places and the space, are counted up and placed as one word: a field
+// written a byte at a time and then read whole, as the line that follows
+// reads it, makes the read wait for the writes. The bytes before them are
+// reached only past ten million lines.
 class LineNumberField {
 public:
   LineNumberField() {
@@ -26,7 +27,7 @@ public:
   }
 
   void advance() {
-    if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (kCountsInWord) {
       std::uint64_t word = tail();
       constexpr int kLastDigit = 8 * (kLast - kTail);
       if ((word >> kLastDigit & 0xFF) != '9') { // nine lines in ten
@@ -55,7 +56,7 @@ public:
   static constexpr std::size_t kCopySize = 24; // the most a placed field writes
   std::size_t place(platform::TextRoom& room) const {
     std::size_t size = length();
-    if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (kCountsInWord) {
       if (size <= sizeof(std::uint64_t)) {
         std::uint64_t word = tail() >> (8 * (start_ - kTail));
         room.copy_fixed<sizeof word>(reinterpret_cast<const char*>(&word), size);
@@ -68,6 +69,10 @@ public:
   std::size_t length() const { return kSize - start_; }
 
 private:
+  // Where the machine's word holds the tail: a processor of narrower words
+  // does better a byte at a time.
+  static constexpr bool kCountsInWord =
+      sizeof(std::size_t) >= sizeof(std::uint64_t) && std::endian::native == std::endian::little;
   static constexpr std::uint64_t kOnes = 0x0101010101010101;
 
   // 0x80 in each byte of `word` that is '9', and 0 in every other: exact,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout_bytes.h"
+#include "platform/text_stream.h"
 
 #include <bit>
 #include <cstddef>
@@ -101,6 +102,13 @@ inline std::size_t ordinary_run(const char* data, std::size_t size) {
   StopScan scan;
   scan.start(data);
   return static_cast<std::size_t>(scan.next(data, data + size) - data);
+}
+
+// Text of at most `Most` bytes, with `Most` readable from `p`, in one
+// fixed-size move: the vector moves cost less than the choice of a length
+// that a line's random runs would make.
+template <std::size_t Most> void move_text(platform::TextRoom& room, const char* p, std::size_t size) {
+  room.copy_fixed<Most>(p, size);
 }
 
 } // namespace paginate

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout_bytes.h"
+#include "platform/text_stream.h"
 
 #include <cstddef>
 
@@ -17,7 +18,22 @@ inline std::size_t ordinary_run(const char* data, std::size_t size) {
 class StopScan {
 public:
   void start(const char*) {}
-  const char* next(const char* p, const char* end) { return p + ordinary_run(p, static_cast<std::size_t>(end - p)); }
+  const char* next(const char* p, const char* end) {
+    // Stops come in rows, the tabs of an indent, and a look at the byte
+    // costs less than a word's scan that stops at once.
+    if (p < end && is_stop_byte(static_cast<unsigned char>(*p))) {
+      return p;
+    }
+    return p + ordinary_run(p, static_cast<std::size_t>(end - p));
+  }
 };
+
+// Text of at most `Most` bytes, with `Most` readable from `p`: moved as
+// long as it is. Without vector registers a fixed-size move takes an
+// instruction for every word of it, more than a string move of the run.
+template <std::size_t Most> void move_text(platform::TextRoom& room, const char* p, std::size_t size) {
+  static_assert(Most > 0);
+  room.copy(p, size);
+}
 
 } // namespace paginate
