@@ -150,9 +150,6 @@ private:
     platform::TextRoom room = window_.room;
     StopScan scan = scan_;
     const char* const limit = window_.limit;
-    // Text is moved a line's width at a time, so the loop stays that far
-    // from the end of the block.
-    const char* const last = end - std::min<std::ptrdiff_t>(end - p, kLineWidth);
     int column = column_;
     int lines = page_lines_;
     int number_columns = numbered_ ? static_cast<int>(number_.length()) : 0;
@@ -160,7 +157,7 @@ private:
     if (column == 0 && numbered_) {
       number_.place(room);
     }
-    while (p < last && room.position() <= limit) {
+    while (p < end && room.position() <= limit) {
       const char* stop = scan.next(p, end);
       auto run = static_cast<int>(stop - p);
       int start = column == 0 ? number_columns : column;
@@ -172,7 +169,7 @@ private:
           break;
         }
         int filled = kLineWidth - start;
-        move_text<kLineWidth>(room, p, static_cast<std::size_t>(filled));
+        move_text<kLineWidth>(room, p, static_cast<std::size_t>(filled), static_cast<std::size_t>(end - p));
         p += filled;
         room.end_line();
         ++lines;
@@ -185,10 +182,13 @@ private:
         line_margin = column;
         continue;
       }
-      move_text<kLineWidth>(room, p, static_cast<std::size_t>(run));
+      move_text<kLineWidth>(room, p, static_cast<std::size_t>(run), static_cast<std::size_t>(end - p));
       int moved = start + run;
       column = run != 0 ? moved : column;
       p = stop;
+      if (p == end) {
+        break;
+      }
       if (char c = *p; c == kTab) {
         // The tab's stop is counted from the column before the number.
         int spaces = tab_spaces(numbered_, column);

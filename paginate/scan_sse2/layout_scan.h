@@ -104,11 +104,17 @@ inline std::size_t ordinary_run(const char* data, std::size_t size) {
   return static_cast<std::size_t>(scan.next(data, data + size) - data);
 }
 
-// Text of at most `Most` bytes, with `Most` readable from `p`, in one
-// fixed-size move: the vector moves cost less than the choice of a length
-// that a line's random runs would make.
-template <std::size_t Most> void move_text(platform::TextRoom& room, const char* p, std::size_t size) {
-  room.copy_fixed<Most>(p, size);
+// Text of at most `Most` bytes, `readable` of them there from `p` on: in one
+// fixed-size move where the source has the bytes for it, since the vector
+// moves cost less than the choice of a length that a line's random runs
+// would make. The room always has a step's worth past its position.
+template <std::size_t Most>
+void move_text(platform::TextRoom& room, const char* p, std::size_t size, std::size_t readable) {
+  if (readable >= Most) {
+    room.copy_fixed<Most>(p, size);
+  } else {
+    room.copy(p, size);
+  }
 }
 
 } // namespace paginate

@@ -28,10 +28,11 @@ public:
   }
 };
 
-// Text of at most `Most` bytes, with `Most` readable from `p`: moved as
-// long as it is. Without vector registers a fixed-size move takes an
+// Text of at most `Most` bytes, `readable` of them there from `p` on: moved
+// as long as it is. Without vector registers a fixed-size move takes an
 // instruction for every word of it, more than a string move of the run.
-template <std::size_t Most> void move_text(platform::TextRoom& room, const char* p, std::size_t size) {
+template <std::size_t Most>
+void move_text(platform::TextRoom& room, const char* p, std::size_t size, [[maybe_unused]] std::size_t readable) {
   static_assert(Most > 0);
   room.copy(p, size);
 }

@@ -216,11 +216,18 @@ TEST(Engine, LineNumbersPastFiveDigitsTakeTheColumnsTheyNeed) {
     input += '\n';
   }
   input += repeated(80, 'z') + "\n";
+  // The continuation indent, not the wider field, is where a backspace stops.
+  input += repeated(73, 'y') + "y\b\bx\n";
+  // Lines after them, so that they are not the last bytes the engine has.
+  input += repeated(90, 'w') + "\n" + repeated(90, 'w') + "\n";
   Output out = paginate_bytes(input, true);
   std::size_t last = out.text.rfind("100001 ");
   ASSERT_NE(last, std::string::npos);
   // The 100001st line: a seven-column field, 73 characters, then the wrap.
-  EXPECT_EQ(out.text.substr(last), "100001 " + repeated(73, 'z') + "\n" + repeated(6) + repeated(7, 'z') + "\n\f");
+  EXPECT_EQ(out.text.substr(last), "100001 " + repeated(73, 'z') + "\n" + repeated(6) + repeated(7, 'z') + "\n" +
+                                       "100002 " + repeated(73, 'y') + "\n" + repeated(6) + "y\bx\n" + "100003 " +
+                                       repeated(73, 'w') + "\n" + repeated(6) + repeated(17, 'w') + "\n" + "100004 " +
+                                       repeated(73, 'w') + "\n" + repeated(6) + repeated(17, 'w') + "\n\f");
   EXPECT_NE(out.text.find("\n99999 \n100000 \n"), std::string::npos);
 }
 
@@ -271,9 +278,13 @@ LineCheck measure(const std::string& line, int text_start) {
 // not depend on how the input arrives or how large the output buffer is.
 TEST(Engine, RandomListingsKeepThePageShape) {
   std::mt19937 random(1992); // NOLINT(cert-msc32-c,cert-msc51-cpp): a fixed seed keeps failures reproducible
-  const std::string alphabet = "abcdefghij    \t\t\n\n\b\f\x1b\xe9";
+  const std::string alphabet = "abcdefghij    \t\t\n\n\b\f\r\x1b\xe9";
   for (int round = 0; round < 300; ++round) {
     std::string input;
+    // Now and then the lines where the numbers grow from five digits to six.
+    if (round % 30 == 29) {
+      input.assign(99'990, '\n');
+    }
     std::size_t length = random() % 3000;
     for (std::size_t i = 0; i < length; ++i) {
       // Long runs of ordinary text now and then, so lines pass the wrap.
