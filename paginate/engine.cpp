@@ -157,8 +157,8 @@ private:
     if (column == 0 && numbered_) {
       number_.place(room);
     }
+    const char* stop = scan.next(p, end);
     while (p < end && room.position() <= limit) {
-      const char* stop = scan.next(p, end);
       auto run = static_cast<int>(stop - p);
       int start = column == 0 ? number_columns : column;
       if (start + run > kLineWidth) {
@@ -199,12 +199,14 @@ private:
         room.copy_fixed<kShortPiece>(kTabSpaces.data(), static_cast<std::size_t>(spaces));
         column = from + spaces;
         ++p;
+        stop = scan.after(stop, end);
       } else if (c == kLineFeed) {
         room.end_line();
         column = 0;
         number_.advance();
         ++p;
         scan.start(p);
+        stop = scan.next(p, end);
         if (numbered_) {
           number_columns = static_cast<int>(number_.length());
           number_.place(room);
@@ -215,6 +217,7 @@ private:
         }
       } else if (c == platform::TextReader::kDropped) {
         ++p;
+        stop = scan.after(stop, end);
       } else {
         break;
       }

@@ -30,14 +30,15 @@ public:
   const char* next(const char* p, const char* end) {
     auto offset = static_cast<std::size_t>(p - base_);
     if (offset < covered_) {
-      if (const char* stop = first_stop(p, mask_ >> offset); stop != nullptr) {
+      mask_ &= ~std::uint64_t{0} << offset; // the candidates before p are passed
+      if (const char* stop = first_stop(); stop != nullptr) {
         return stop;
       }
       p = base_ + covered_;
     }
     while (p < end) {
       cover(p, static_cast<std::size_t>(end - p));
-      if (const char* stop = first_stop(p, mask_); stop != nullptr) {
+      if (const char* stop = first_stop(); stop != nullptr) {
         return stop;
       }
       p += covered_;
@@ -45,17 +46,29 @@ public:
     return end;
   }
 
+  // The first stop byte after `stop`, the one this scan gave last, or `end`.
+  // The mask's lowest candidate is that stop, so the next is found from the
+  // mask alone: one stop's place does not wait for the sum of the one
+  // before it.
+  const char* after(const char* stop, const char* end) {
+    mask_ &= mask_ - 1;
+    if (const char* next_stop = first_stop(); next_stop != nullptr) {
+      return next_stop;
+    }
+    return next(stop + 1, end);
+  }
+
 private:
-  // The first of the candidates flagged in `bits` from `p` on that is a stop
-  // byte: in text nearly every one is.
-  static const char* first_stop(const char* p, std::uint64_t bits) {
-    while (bits != 0) {
-      const char* at = p + std::countr_zero(bits);
+  // The first of the candidates left in the mask that is a stop byte, the
+  // others taken out of it: in text nearly every one is.
+  const char* first_stop() {
+    while (mask_ != 0) {
+      const char* at = base_ + std::countr_zero(mask_);
       // A candidate is below 27, so its bit is there to look at.
       if (((kStopBits >> static_cast<unsigned char>(*at)) & 1u) != 0) {
         return at;
       }
-      bits &= bits - 1;
+      mask_ &= mask_ - 1;
     }
     return nullptr;
   }

@@ -26,6 +26,8 @@ public:
     }
     return p + ordinary_run(p, static_cast<std::size_t>(end - p));
   }
+  // The first stop byte after `stop`, the one this scan gave last.
+  const char* after(const char* stop, const char* end) { return next(stop + 1, end); }
 };
 
 // Text of at most `Most` bytes, `readable` of them there from `p` on: moved

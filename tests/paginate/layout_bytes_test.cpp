@@ -72,7 +72,8 @@ TEST(LayoutBytes, ScanAgreesWithTheRuleForEveryByteInEveryLane) {
 // block, with what it keeps from one to the next: each byte value in each
 // lane of three masks' worth and a tail, among stops every 29 bytes, the
 // block cut at the lengths around the masks' edges, each stop sought from
-// the byte after the last and from a little further on.
+// the byte after the last, by the last stop itself (`after`), and from a
+// little further on.
 TEST(LayoutBytes, StopsFoundOneAfterAnotherFollowTheRule) {
   std::array<char, 150> text{};
   const std::size_t sizes[] = {0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 150};
@@ -84,13 +85,26 @@ TEST(LayoutBytes, StopsFoundOneAfterAnotherFollowTheRule) {
       text[at] = static_cast<char>(c);
       for (std::size_t size : sizes) {
         for (std::size_t skip : {std::size_t{0}, std::size_t{2}}) {
-          paginate::StopScan scan;
-          scan.start(text.data());
-          for (std::size_t from = 0; from < size;) {
-            auto stop = static_cast<std::size_t>(scan.next(text.data() + from, text.data() + size) - text.data());
-            std::size_t by_rule = from + prefix_by_rule_from(text, from, size);
-            ASSERT_EQ(stop, by_rule) << "byte " << c << " at " << at << ", " << size << " bytes, from " << from;
-            from = stop + 1 + stop % (skip + 1);
+          // Each stop from where the caller stands, and with no skip also
+          // from the stop before, as the engine takes a tab's next stop.
+          for (bool from_last : {false, true}) {
+            if (from_last && skip != 0) {
+              continue;
+            }
+            paginate::StopScan scan;
+            scan.start(text.data());
+            const char* end = text.data() + size;
+            const char* last = nullptr;
+            for (std::size_t from = 0; from < size;) {
+              const char* found =
+                  from_last && last != nullptr ? scan.after(last, end) : scan.next(text.data() + from, end);
+              auto stop = static_cast<std::size_t>(found - text.data());
+              std::size_t by_rule = from + prefix_by_rule_from(text, from, size);
+              ASSERT_EQ(stop, by_rule) << "byte " << c << " at " << at << ", " << size << " bytes, from " << from
+                                       << (from_last ? ", after the last stop" : "");
+              last = found;
+              from = stop + 1 + stop % (skip + 1);
+            }
           }
         }
       }
