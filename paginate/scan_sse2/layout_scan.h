@@ -18,7 +18,10 @@ namespace paginate {
 // short the runs between the stops are.
 class StopScan {
 public:
-  // A new block: the masks of the one before are no longer its bytes.
+  // A new block, or a new line: the mask of the bytes before is no longer
+  // wanted, and the next call takes one from where it is asked. From a
+  // line's start, a line's stops are mostly in one mask, and a new mask is
+  // taken where the line ends are rather than at any piece.
   void start(const char* block) {
     base_ = block;
     covered_ = 0;
