@@ -3,7 +3,6 @@
 #include "layout_scan.h"
 #include "line_number_field.h"
 
-#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
