@@ -156,10 +156,12 @@ private:
     if (column == 0 && numbered_) {
       number_.place(room);
     }
+    // Where the next text goes: behind the number of a line that has none yet.
+    auto text_column = [&] { return column == 0 ? number_columns : column; };
     const char* stop = scan.next(p, end);
     while (p < end && room.position() <= limit) {
       auto run = static_cast<int>(stop - p);
-      int start = column == 0 ? number_columns : column;
+      int start = text_column();
       if (start + run > kLineWidth) {
         // A wrap: the line is filled, and the rest of the run goes through
         // the loop again on the next line, behind the continuation indent.
@@ -191,7 +193,7 @@ private:
       if (char c = *p; c == kTab) {
         // The tab's stop is counted from the column before the number.
         int spaces = tab_spaces(numbered_, column);
-        int from = column == 0 ? number_columns : column;
+        int from = text_column();
         if (from + spaces > kLineWidth) {
           break;
         }
